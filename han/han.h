@@ -1,0 +1,64 @@
+// HAN: the Hangul class. Korean (Johab) and English text from bitmap fonts
+// held in memory: fonts and text state, glyph composition and effects, text
+// output and a one-line editor.
+#pragma once
+
+#include <cstdint>
+
+#include "screen/screen.h"
+
+// Spacing and cell sizes.
+extern std::int16_t hanDx;
+extern std::int16_t hanDy;
+extern std::int16_t engDx;
+extern std::int16_t engDy;
+extern std::int16_t xHsize;
+extern std::int16_t yHsize;
+extern std::int16_t xEsize;
+extern std::int16_t yEsize;
+
+// The frame all glyphs are written into: the VGA frame.
+extern unsigned char* hangulScr;
+
+// Scratch cells in which one glyph is assembled.
+extern unsigned char han_mem[32];
+extern unsigned char eng_mem[16];
+
+// Font tables (built-in designs, replaceable by the loaders).
+extern unsigned char english[4096];
+extern unsigned char hangul[11520];
+extern unsigned char* first;     // initial part, 8 sets x 20 cells
+extern unsigned char* mid;       // medial part, 4 sets x 22 cells
+extern unsigned char* endtable;  // final part, 4 sets x 28 cells
+
+// Johab field value -> glyph index, and glyph-set choice by medial index.
+extern const std::int8_t hantable[3][32];
+extern const std::int8_t cho_tb_no[22];
+extern const std::int8_t cho_tb_yes[22];
+extern const std::int8_t jong_tb[22];
+
+void HanPutXy(std::int8_t cho, std::int8_t jung, std::int8_t jong, std::int16_t x, std::int16_t y,
+              std::uint8_t color, std::int16_t f);
+void EngPutXy(std::uint8_t ch, std::int16_t x, std::int16_t y, std::uint8_t color, std::int16_t f);
+void PutFont16(const unsigned char* cell, std::int16_t x, std::int16_t y, std::uint16_t color);
+void PutFont8(const unsigned char* cell, std::int16_t x, std::int16_t y, std::uint16_t color);
+void OrImage(const unsigned char* src, unsigned char* dest, int lens);
+void Inverse(unsigned char* dest, int chars);
+void OutLine(unsigned char* dest, int chars);
+void Shadow(unsigned char* dest, int chars);
+
+class Hangul : public Screen {
+ public:
+  Hangul() : Screen(0x13) { Init(); }
+
+  void Init();
+  void HanFont(const char* font);
+  void EngFont(const char* font);
+  void SetHMove(std::int16_t dx, std::int16_t dy);
+  void SetEMove(std::int16_t dx, std::int16_t dy);
+  void Out(const char* st, std::int16_t x, std::int16_t y, std::uint8_t color, std::int16_t f);
+  void Out(std::uint8_t ch, std::int16_t x, std::int16_t y, std::uint8_t color, std::int16_t f);
+  std::int16_t In(char* in, std::int16_t len, std::int16_t x, std::int16_t y,
+                  std::uint8_t charColor, std::uint8_t backColor, std::int8_t cur,
+                  std::int8_t del);
+};

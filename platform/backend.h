@@ -1,0 +1,76 @@
+// The seam between the virtual PC (machine.cpp and its devices) and a host
+// backend (SDL window, or the headless machine for tests and scripts).
+//
+// The machine owns time. Every service point (delay, BusyWait, Idle) advances
+// the machine clock in ticks of at most one millisecond; after each tick the
+// machine calls Backend::Tick, delivers the key events that are due as
+// keyboard interrupts, and calls Backend::Present when a frame is due.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pc::detail {
+
+// A physical PC key as its set-1 make code; 0xE000 | code for the keys that
+// send the E0h prefix. Print Screen is 0xE037 and Pause 0xE11D (sent as
+// E1 1D 45 E1 9D C5 on press, nothing on release).
+using PcKey = std::uint16_t;
+inline constexpr PcKey kPrintScreen = 0xE037;
+inline constexpr PcKey kPause = 0xE11D;
+
+inline constexpr int kScreenWidth = 320;
+inline constexpr int kScreenHeight = 200;
+
+// What the display shows: 320 x 200 RGB triples, 8 bits each.
+struct Picture {
+  std::vector<std::uint8_t> rgb;  // kScreenWidth * kScreenHeight * 3
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Called once per machine tick with the machine clock (nanoseconds since the
+  // machine started). A real-time backend waits here until the host clock has
+  // caught up and collects host events (key presses, window close).
+  virtual void Tick(std::uint64_t now_ns) = 0;
+  // At most 70 times a second, only when frame, DAC or mode changed.
+  virtual void Present(const Picture& picture) = 0;
+  // Speaker changes, stamped with the machine clock. hz == 0 means off.
+  virtual void Speaker(unsigned hz, std::uint64_t now_ns) = 0;
+  // The machine is shutting down (after the last global destructor).
+  virtual void Shutdown() {}
+};
+
+// ---- Services the machine offers its backends ------------------------------
+
+// A host key went down or up. The machine makes the scan codes, the
+// typematic repeat (about 500 ms, then about 30 a second, last key pressed
+// only) and delivers them one byte per interrupt.
+void PostKey(PcKey key, bool down);
+// Break codes for every key held (window lost focus).
+void ReleaseAllKeys();
+// Lock states written into the shift-state word without an interrupt.
+void SetLockStates(bool caps, bool num, bool scroll);
+// Ends the program through its normal exit sequence at the next service point.
+void RequestQuit();
+// The display as it is now (frame through the DAC in mode 13h, black otherwise).
+void RenderPicture(Picture& picture);
+// 6-bit DAC component to 8 bits: (c * 255 + 31) / 63.
+constexpr std::uint8_t Expand6To8(unsigned c) {
+  return static_cast<std::uint8_t>((c * 255 + 31) / 63);
+}
+std::uint64_t NowNs();
+
+// Key names used by scripts: "ESC", "F1", "A", "LEFT", "LCTRL", "KP8", ...
+// Returns false for an unknown name.
+bool KeyFromName(const std::string& name, PcKey& key);
+
+// Backends, chosen by the machine at start-up.
+std::unique_ptr<Backend> MakeHeadlessBackend();
+// Null when no display can be opened.
+std::unique_ptr<Backend> MakeSdlBackend();
+
+}  // namespace pc::detail

@@ -1,0 +1,145 @@
+// The PC that gawi runs on: BIOS video, VGA memory and DAC ports, PC speaker,
+// timer, keyboard interrupt and BIOS data area, DOS files, far heap.
+//
+// Everything above platform/ is written as for a real-mode DOS program and
+// reaches the machine only through this header. The machine works from the
+// first call on, also during static initialisation, and shuts itself down
+// after the last global object has been destroyed.
+//
+// Service map
+//   INT 10h AH=00h/0Fh   BiosSetMode / BiosGetMode
+//   A000h:0000h          vram (mode 13h frame, 320 x 200, one byte a pixel)
+//   3C7h (W)             DAC read index
+//   3C8h (W)             DAC write index
+//   3C9h (R/W)           DAC data, R, G, B per entry, auto-advance after B
+//   60h (R)              keyboard controller data: the scan code of this IRQ
+//   INT 9                getvect / setvect; the BIOS routine chains last
+//   0040h:0017h          bda.shift_state (BIOS shift-state word)
+//   0040h:001Ah/001Ch    bda.buffer_head / bda.buffer_tail
+//
+// Interrupts are delivered only at service points: delay, BusyWait and Idle.
+// A loop that polls key state must call Idle on every pass.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pc {
+
+// ---- Video -----------------------------------------------------------------
+
+inline constexpr int kFrameBytes = 64000;
+
+// Mode-13h video memory: a fixed address for the whole run, so that pointers
+// to it can be initialised statically.
+extern unsigned char vram[kFrameBytes];
+
+// INT 10h function 0Fh: AL as the BIOS reports it (bit 7 set when the mode
+// was entered with bit 7, that is without clearing memory).
+std::uint8_t BiosGetMode();
+// INT 10h function 00h. Loads the mode's default DAC colours; clears the
+// screen unless bit 7 of mode is set. Modes 3, 7 and 13h at least.
+void BiosSetMode(std::uint8_t mode);
+
+// ---- I/O ports -------------------------------------------------------------
+
+void outportb(std::uint16_t port, std::uint8_t value);
+std::uint8_t inportb(std::uint16_t port);
+
+// ---- Speaker and timing ----------------------------------------------------
+
+void sound(unsigned hz);
+void nosound();
+void delay(unsigned ms);
+// One pass of an empty counting loop `counts` times (palette effects). Each
+// count costs a fixed fraction of a microsecond; counts <= 0 cost nothing.
+void BusyWait(int counts);
+// One pass of a loop that polls without pause: lets pending interrupts in and
+// waits at most about a millisecond.
+void Idle();
+
+// ---- Interrupts ------------------------------------------------------------
+
+using InterruptHandler = void (*)();
+
+InterruptHandler getvect(int interrupt);
+void setvect(int interrupt, InterruptHandler handler);
+void disable();
+void enable();
+
+// The BIOS data area fields that the keyboard services use.
+struct BiosDataArea {
+  std::uint16_t shift_state;   // 0040h:0017h
+  std::uint16_t buffer_head;   // 0040h:001Ah, offset into segment 0040h
+  std::uint16_t buffer_tail;   // 0040h:001Ch
+  std::uint16_t buffer[16];    // 0040h:001Eh .. 003Dh, char + scan words
+};
+extern volatile BiosDataArea bda;
+
+// ---- DOS files by handle ---------------------------------------------------
+
+inline constexpr int O_RDONLY = 0x0001;
+inline constexpr int O_WRONLY = 0x0002;
+inline constexpr int O_RDWR = 0x0004;
+inline constexpr int O_CREAT = 0x0100;
+inline constexpr int O_TRUNC = 0x0200;
+inline constexpr int O_EXCL = 0x0400;
+inline constexpr int O_BINARY = 0x8000;
+inline constexpr unsigned S_IREAD = 0x0100;
+inline constexpr unsigned S_IWRITE = 0x0080;
+inline constexpr int SEEK_SET = 0;
+inline constexpr int SEEK_CUR = 1;
+inline constexpr int SEEK_END = 2;
+
+// Paths are DOS paths: optional drive letter and colon (C: is the host's
+// root), backslashes or slashes, components matched without regard to case,
+// 8.3 aliases accepted. Names with characters DOS forbids fail.
+int open(const char* path, int access, unsigned permission = 0);
+int read(int handle, void* buffer, unsigned count);     // bytes read, or -1
+int write(int handle, const void* buffer, unsigned count);  // bytes written, or -1
+long lseek(int handle, long offset, int origin);          // new offset, or -1
+int close(int handle);
+int rename(const char* from, const char* to);              // 0, or -1
+int remove(const char* path);                              // 0, or non-zero
+
+// ---- DOS files by stream ---------------------------------------------------
+
+struct FILE;
+FILE* fopen(const char* path, const char* mode);   // "rb" at least
+std::size_t fread(void* buffer, std::size_t size, std::size_t count, FILE* stream);
+int fclose(FILE* stream);                          // null stream: does nothing
+
+// ---- Directories -----------------------------------------------------------
+
+inline constexpr int FA_RDONLY = 0x01;
+inline constexpr int FA_HIDDEN = 0x02;
+inline constexpr int FA_SYSTEM = 0x04;
+inline constexpr int FA_DIREC = 0x10;
+inline constexpr int FA_ARCH = 0x20;
+
+struct ffblk {
+  char ff_reserved[21];  // the search's own state
+  char ff_attrib;
+  std::uint16_t ff_ftime;
+  std::uint16_t ff_fdate;
+  std::int32_t ff_fsize;
+  char ff_name[13];      // 8.3 name, upper case
+};
+
+// Drive and directory, e.g. "C:\PICS"; null when it does not fit in size.
+char* getcwd(char* buffer, int size);
+int chdir(const char* path);                       // 0, or -1
+int findfirst(const char* pattern, ffblk* block, int attrib);  // 0 = found
+int findnext(ffblk* block);                                    // 0 = found
+
+// The DOS path of the running executable (the real file, links resolved);
+// argv0 is used only when the system cannot tell.
+const char* ProgramPath(const char* argv0);
+
+// ---- Memory and program end ------------------------------------------------
+
+void* farmalloc(unsigned long bytes);   // null when no memory is left
+void farfree(void* block);
+[[noreturn]] void exit(int status);     // runs the global objects' destructors
+
+}  // namespace pc

@@ -1,0 +1,55 @@
+// In-process control of the headless machine, for tests. Everything runs on
+// the machine's virtual clock: nothing sleeps.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace pc::testing {
+
+// A fresh machine on the headless backend: text mode 3 with its default
+// colours, video memory cleared, the BIOS routine on INT 9, interrupts
+// enabled, BIOS data area cleared, clock at 0, no keys held or queued, tone
+// log empty, no allocation failures.
+void Reset();
+
+// Virtual time since Reset, in milliseconds (rounded down).
+std::uint64_t NowMs();
+
+// Key events at a virtual time (ms since Reset); delivered at the first
+// service point at or after that time, in the order scheduled.
+void ScheduleKey(std::uint64_t at_ms, detail::PcKey key, bool down);
+// Down at at_ms, up hold_ms later.
+void ScheduleTap(std::uint64_t at_ms, detail::PcKey key, std::uint64_t hold_ms = 120);
+// Raw scan-code bytes, delivered one byte per interrupt (no typematic).
+void ScheduleBytes(std::uint64_t at_ms, const std::vector<std::uint8_t>& bytes);
+// Runs action at the first service point at or after at_ms (a snapshot, a
+// check, a file change while a dialog shows).
+void ScheduleAction(std::uint64_t at_ms, std::function<void()> action);
+
+// The speaker's history: every tone that was switched on.
+struct Tone {
+  std::uint64_t start_ms;
+  std::uint64_t duration_ms;  // up to now for a tone still sounding
+  unsigned hz;
+};
+std::vector<Tone> Tones();
+
+// The DAC as it is now: 768 components, 0..63.
+std::vector<std::uint8_t> Dac();
+// What the screen shows (frame through the DAC; black in text modes).
+detail::Picture Screenshot();
+bool WritePng(const detail::Picture& picture, const std::string& host_path);
+
+// Mode switches since Reset, in order (the mode numbers passed to the BIOS).
+std::vector<std::uint8_t> ModeHistory();
+
+// The next `after` far-heap allocations succeed, then every one fails until
+// FailAllocations(-1).
+void FailAllocations(int after);
+
+}  // namespace pc::testing
