@@ -37,6 +37,9 @@ extern const std::int8_t cho_tb_no[22];
 extern const std::int8_t cho_tb_yes[22];
 extern const std::int8_t jong_tb[22];
 
+// Glyph composition and drawing. Cells are written into hangulScr without
+// clipping (only set pixels), and every glyph advances crntX, crntY by its
+// kind's pen advance. f selects an effect: 1 inverse, 2 outline, 3 shadow.
 void HanPutXy(std::int8_t cho, std::int8_t jung, std::int8_t jong, std::int16_t x, std::int16_t y,
               std::uint8_t color, std::int16_t f);
 void EngPutXy(std::uint8_t ch, std::int16_t x, std::int16_t y, std::uint8_t color, std::int16_t f);
@@ -52,12 +55,17 @@ class Hangul : public Screen {
   Hangul() : Screen(0x13) { Init(); }
 
   void Init();
+  // Font files replace the built-in tables; the known names also set the
+  // spacing. A missing file prints "Font file not found" and changes nothing.
   void HanFont(const char* font);
   void EngFont(const char* font);
   void SetHMove(std::int16_t dx, std::int16_t dy);
   void SetEMove(std::int16_t dx, std::int16_t dy);
   void Out(const char* st, std::int16_t x, std::int16_t y, std::uint8_t color, std::int16_t f);
   void Out(std::uint8_t ch, std::int16_t x, std::int16_t y, std::uint8_t color, std::int16_t f);
+  // Edits the text in `in` (a buffer of at least len + 2 bytes holding at
+  // most len bytes of text, and never more than 127) at (x, y) until Enter
+  // (0, the edited text) or Esc (-1, the proposed text restored).
   std::int16_t In(char* in, std::int16_t len, std::int16_t x, std::int16_t y,
                   std::uint8_t charColor, std::uint8_t backColor, std::int8_t cur,
                   std::int8_t del);

@@ -7,6 +7,8 @@
 // keyboard interrupts, and calls Backend::Present when a frame is due.
 #pragma once
 
+#include "platform/pc.h"  // first: see there
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -54,8 +56,9 @@ void PostKey(PcKey key, bool down);
 void ReleaseAllKeys();
 // Lock states written into the shift-state word without an interrupt.
 void SetLockStates(bool caps, bool num, bool scroll);
-// Ends the program through its normal exit sequence at the next service point.
-void RequestQuit();
+// Ends the program through its normal exit sequence, with that exit status,
+// at the end of the current service point.
+void RequestQuit(int status = 0);
 // The display as it is now (frame through the DAC in mode 13h, black otherwise).
 void RenderPicture(Picture& picture);
 // 6-bit DAC component to 8 bits: (c * 255 + 31) / 63.

@@ -19,6 +19,10 @@
 //
 // Interrupts are delivered only at service points: delay, BusyWait and Idle.
 // A loop that polls key state must call Idle on every pass.
+//
+// Include this header before any standard or host header: the C library
+// defines SEEK_SET, SEEK_CUR and SEEK_END (and <fcntl.h> O_RDONLY, ...) as
+// macros, which would replace the DOS names declared here.
 #pragma once
 
 #include <cstddef>
@@ -78,18 +82,21 @@ extern volatile BiosDataArea bda;
 
 // ---- DOS files by handle ---------------------------------------------------
 
-inline constexpr int O_RDONLY = 0x0001;
-inline constexpr int O_WRONLY = 0x0002;
-inline constexpr int O_RDWR = 0x0004;
-inline constexpr int O_CREAT = 0x0100;
-inline constexpr int O_TRUNC = 0x0200;
-inline constexpr int O_EXCL = 0x0400;
-inline constexpr int O_BINARY = 0x8000;
-inline constexpr unsigned S_IREAD = 0x0100;
-inline constexpr unsigned S_IWRITE = 0x0080;
-inline constexpr int SEEK_SET = 0;
-inline constexpr int SEEK_CUR = 1;
-inline constexpr int SEEK_END = 2;
+// Access modes of open (the host C library owns the usual O_ macro names).
+inline constexpr int kRead = 0x0001;
+inline constexpr int kWrite = 0x0002;
+inline constexpr int kReadWrite = 0x0004;
+inline constexpr int kCreate = 0x0100;
+inline constexpr int kTruncate = 0x0200;
+inline constexpr int kExclusive = 0x0400;
+inline constexpr int kBinary = 0x8000;
+// Permission of a created file.
+inline constexpr unsigned kPermRead = 0x0100;
+inline constexpr unsigned kPermWrite = 0x0080;
+// Origins of lseek.
+inline constexpr int kSeekStart = 0;
+inline constexpr int kSeekCurrent = 1;
+inline constexpr int kSeekEnd = 2;
 
 // Paths are DOS paths: optional drive letter and colon (C: is the host's
 // root), backslashes or slashes, components matched without regard to case,

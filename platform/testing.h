@@ -2,6 +2,8 @@
 // the machine's virtual clock: nothing sleeps.
 #pragma once
 
+#include "platform/pc.h"  // first: see there
+
 #include <cstdint>
 #include <functional>
 #include <string>

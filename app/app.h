@@ -1,0 +1,58 @@
+// The application: global objects, start-up and shutdown, the region
+// selection loop and its three commands.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "han/han.h"
+#include "key/key.h"
+#include "pcx/pcx.h"
+#include "screen/screen.h"
+
+// The four global objects, constructed in this order (globals.cpp).
+extern Hangul Han;
+extern class Key Key;
+extern Pcx256 Pcx;
+extern Screen Scr;
+
+namespace app {
+
+// Selection box: the second corner is the one the arrows move; the first
+// follows it at the offset (dx, dy).
+extern int x1, y1;
+extern int x2, y2;
+extern int ox1, oy1, ox2, oy2;  // corners as last drawn
+extern int dx, dy;
+extern int y;   // top row of the size read-out: 180 or 1
+extern int oy;  // y when the read-out was last considered
+extern char buf[100];
+
+// Interface colours: palette indices nearest to fixed RGB triples.
+extern std::int8_t bar1;
+extern std::int8_t bar2;
+extern std::int8_t c1;
+extern std::int8_t c2;
+
+extern char infile[14];  // the save name, kept between saves
+extern std::string help;   // full path of the help picture
+extern std::string title;  // full path of the start-up picture
+extern std::string cwd;    // working directory at start
+
+// State of the main program shared by the loop and the commands.
+extern int xSize, ySize;  // box size last shown in the read-out
+extern std::int8_t step;  // arrow-key step
+extern char file[13];     // name chosen in the file chooser
+extern std::int8_t pal[768];  // colours saved around the help screen
+
+void SelectionLoop();
+void PutData();
+void SaveRegion();
+void LoadPicture();
+void HelpScreen();
+void SearchColors();
+void Tone(unsigned hz, unsigned ms);
+// A key that ended a dialog acts again only after it has been released.
+void IgnoreUntilReleased(std::uint8_t key);
+
+}  // namespace app

@@ -1,0 +1,106 @@
+// The region selection loop and its size read-out.
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/app.h"
+#include "platform/pc.h"
+
+namespace app {
+
+namespace {
+
+// Scan codes the loop polls.
+constexpr std::uint8_t kEsc = 0x01;
+constexpr std::uint8_t kX = 0x2D;
+constexpr std::uint8_t kAlt = 0x38;
+constexpr std::uint8_t kF1 = 0x3B;
+constexpr std::uint8_t kF2 = 0x3C;
+constexpr std::uint8_t kF3 = 0x3D;
+constexpr std::uint8_t kUp = 0x48;
+constexpr std::uint8_t kLeft = 0x4B;
+constexpr std::uint8_t kRight = 0x4D;
+constexpr std::uint8_t kDown = 0x50;
+
+// Keys that ended a dialog or the help screen, ignored until released.
+bool ignored[128];
+
+bool Held(std::uint8_t key) { return scan[key] != 0 && !ignored[key]; }
+
+void ForgetReleasedKeys() {
+  for (int key = 0; key < 128; ++key) {
+    if (scan[key] == 0) ignored[key] = false;
+  }
+}
+
+}  // namespace
+
+void IgnoreUntilReleased(std::uint8_t key) { ignored[key & 0x7F] = true; }
+
+void SelectionLoop() {
+  Pcx.Box(x1, y1, x2, y2, c2, 0);
+  for (;;) {
+    ForgetReleasedKeys();
+    if (Held(kUp)) y2 -= step;
+    if (Held(kDown)) y2 += step;
+    if (Held(kLeft)) x2 -= step;
+    if (Held(kRight)) x2 += step;
+
+    step = CAPS ? 5 : 1;
+
+    if (Held(kEsc) || (Held(kAlt) && Held(kX))) return;
+
+    if (CTRL) {
+      dx = x2 - x1;
+      dy = y2 - y1;
+    }
+    x1 = x2 - dx;
+    y1 = y2 - dy;
+
+    Pcx.Box(ox1, oy1, ox2, oy2, c2, 0);
+
+    if (Held(kF2)) {
+      SaveRegion();
+    } else if (Held(kF3)) {
+      LoadPicture();
+    } else if (Held(kF1)) {
+      HelpScreen();
+    }
+
+    // The read-out keeps to the half of the screen away from the first corner.
+    if (oy1 <= 100 && y1 > 100) {
+      Pcx.Copy(backgrdScr, currentScr);
+      y = 1;
+    } else if (oy1 >= 100 && y1 < 100) {
+      Pcx.Copy(backgrdScr, currentScr);
+      y = 180;
+    }
+
+    const int width = std::abs(x2 - x1) + 1;
+    const int height = std::abs(y2 - y1) + 1;
+    if (width != xSize || height != ySize || oy != y) {
+      xSize = width;
+      ySize = height;
+      PutData();
+    }
+    oy = y;
+
+    Pcx.Box(x1, y1, x2, y2, c2, 0);
+
+    pc::delay(SHIFT ? 10 : 100);
+
+    ox1 = x1;
+    oy1 = y1;
+    ox2 = x2;
+    oy2 = y2;
+  }
+}
+
+void PutData() {
+  std::snprintf(buf, sizeof buf, "xSize=%3d. ySize=%3d. ", std::abs(x2 - x1) + 1,
+                std::abs(y2 - y1) + 1);
+  Scr.Bar(2, y + 2, 202, y + 12, bar2);
+  Scr.Bar(0, y, 200, y + 10, bar1);
+  Han.Out(buf, 3, static_cast<std::int16_t>(y + 1), static_cast<std::uint8_t>(c1), 0);
+}
+
+}  // namespace app

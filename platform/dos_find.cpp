@@ -1,0 +1,162 @@
+// The DOS directory search. The listing is taken at findfirst and kept in a
+// table of open searches; the search block holds only the search's id.
+#include "platform/pc.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/dos_host.h"
+#include "platform/dos_names.h"
+#include "platform/dos_path.h"
+
+namespace pc {
+namespace {
+
+struct Item {
+  std::string host;       // the name in the host directory
+  std::string shortName;  // as DOS shows it
+};
+
+struct Search {
+  std::string directory;  // host path
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  int attrib = 0;
+  std::vector<Item> items;  // the matching names, in the order returned
+  std::size_t next = 0;
+};
+
+// Searches that were begun and have not run out. A program may abandon a
+// search at any time, so only the newest few are kept.
+constexpr std::size_t kOpenSearches = 16;
+constexpr char kSignature[4] = {'F', 'I', 'N', 'D'};
+
+// Never destroyed: a global object's destructor may still search.
+std::map<std::uint32_t, Search>& Searches() {
+  static auto* searches = new std::map<std::uint32_t, Search>;
+  return *searches;
+}
+
+void StoreId(ffblk* block, std::uint32_t id) {
+  std::memset(block->ff_reserved, 0, sizeof block->ff_reserved);
+  std::memcpy(block->ff_reserved, kSignature, sizeof kSignature);
+  std::memcpy(block->ff_reserved + sizeof kSignature, &id, sizeof id);
+}
+
+// The open search that the block refers to, or none.
+std::map<std::uint32_t, Search>::iterator Find(const ffblk* block) {
+  std::uint32_t id = 0;
+  std::memcpy(&id, block->ff_reserved + sizeof kSignature, sizeof id);
+  const bool ours = std::memcmp(block->ff_reserved, kSignature, sizeof kSignature) == 0;
+  return ours ? Searches().find(id) : Searches().end();
+}
+
+char Attributes(const Item& item, const dos::host::Entry& entry) {
+  int attrib = entry.directory ? FA_DIREC : entry.regular ? FA_ARCH : FA_SYSTEM;
+  if (item.host[0] == '.' && item.host != "." && item.host != "..") attrib |= FA_HIDDEN;
+  if (!entry.directory && !entry.writable) attrib |= FA_RDONLY;
+  return static_cast<char>(attrib);
+}
+
+// DOS stamps: time is hours, minutes, seconds / 2; date is years since
+// 1980, month, day. Stamps outside 1980..2107 are pinned to the range.
+void Stamp(std::int64_t mtime, ffblk* block) {
+  const std::time_t t = static_cast<std::time_t>(mtime);
+  std::tm local{};
+  if (localtime_r(&t, &local) == nullptr) local = std::tm{};
+  const int year = local.tm_year + 1900;
+  if (year < 1980) {
+    block->ff_ftime = 0;
+    block->ff_fdate = (1 << 5) | 1;
+    return;
+  }
+  if (year > 2107) {
+    block->ff_ftime = (23 << 11) | (59 << 5) | 29;
+    block->ff_fdate = (127 << 9) | (12 << 5) | 31;
+    return;
+  }
+  block->ff_ftime = static_cast<std::uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+  block->ff_fdate = static_cast<std::uint16_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+}
+
+void Fill(const Item& item, const dos::host::Entry& entry, char attrib, ffblk* block) {
+  block->ff_attrib = attrib;
+  Stamp(entry.mtime, block);
+  block->ff_fsize = entry.directory ? 0 : static_cast<std::int32_t>(std::min<std::int64_t>(entry.size, INT32_MAX));
+  std::memset(block->ff_name, 0, sizeof block->ff_name);
+  item.shortName.copy(block->ff_name, sizeof block->ff_name - 1);
+}
+
+// The next entry that passes the attribute test into the block; a search
+// that runs out, or whose directory has gone, is closed.
+int Advance(std::map<std::uint32_t, Search>::iterator it, ffblk* block) {
+  Search& search = it->second;
+  dos::host::Entry directory;
+  const bool present = dos::host::Inspect(search.directory, directory) && directory.directory &&
+                       directory.device == search.device && directory.inode == search.inode;
+  while (present && search.next < search.items.size()) {
+    const Item& item = search.items[search.next++];
+    dos::host::Entry entry;
+    // Entries removed since the listing, and dangling links, are passed over.
+    if (!dos::host::Inspect(search.directory + "/" + item.host, entry)) continue;
+    const char attrib = Attributes(item, entry);
+    if ((attrib & (FA_HIDDEN | FA_SYSTEM | FA_DIREC) & ~search.attrib) != 0) continue;
+    Fill(item, entry, attrib, block);
+    return 0;
+  }
+  Searches().erase(it);
+  return -1;
+}
+
+// Pattern characters besides the wildcards follow the rules for names.
+bool ValidPattern(const std::string& pattern) {
+  std::string plain = pattern;
+  std::replace_if(plain.begin(), plain.end(), [](char c) { return c == '*' || c == '?'; }, '_');
+  return dos::ValidName(plain);
+}
+
+}  // namespace
+
+int findfirst(const char* pattern, ffblk* block, int attrib) {
+  // A block used again leaves its earlier search.
+  if (const auto old = Find(block); old != Searches().end()) Searches().erase(old);
+  Search search;
+  std::string wildcard;
+  dos::host::Entry directory;
+  if (!dos::ResolvePattern(pattern, search.directory, wildcard) || !ValidPattern(wildcard) ||
+      !dos::host::Inspect(search.directory, directory) || !directory.directory) {
+    return -1;
+  }
+  search.device = directory.device;
+  search.inode = directory.inode;
+  search.attrib = attrib;
+  // An unreadable directory still has its "." and "..", the way out.
+  std::vector<std::string> names;
+  dos::host::List(search.directory, names);
+  const std::vector<std::string> shorts = dos::ShortNames(names);
+  std::vector<Item> rest;
+  for (std::size_t i = 0; i < names.size(); ++i) rest.push_back({names[i], shorts[i]});
+  std::sort(rest.begin(), rest.end(), [](const Item& a, const Item& b) { return a.shortName < b.shortName; });
+  search.items = {{".", "."}, {"..", ".."}};
+  search.items.insert(search.items.end(), rest.begin(), rest.end());
+  std::erase_if(search.items, [&](const Item& item) { return !dos::Matches(wildcard, item.shortName); });
+
+  static std::uint32_t lastId = 0;
+  auto& searches = Searches();
+  if (searches.size() == kOpenSearches) searches.erase(searches.begin());
+  const auto it = searches.emplace(++lastId, std::move(search)).first;
+  StoreId(block, it->first);
+  return Advance(it, block);
+}
+
+int findnext(ffblk* block) {
+  const auto it = Find(block);
+  return it == Searches().end() ? -1 : Advance(it, block);
+}
+
+}  // namespace pc

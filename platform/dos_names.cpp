@@ -1,0 +1,146 @@
+#include "platform/dos_names.h"
+
+#include <cstddef>
+#include <string>
+#include <unordered_set>
+
+namespace pc::dos {
+namespace {
+
+constexpr std::size_t kBase = 8;
+constexpr std::size_t kExt = 3;
+
+char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Characters of a plain 8.3 name besides letters and digits.
+bool ShortNameChar(char c) {
+  const bool alnum = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  return alnum || std::string_view("!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
+}
+
+bool AllShortNameChars(std::string_view part) {
+  for (const char c : part) {
+    if (!ShortNameChar(c)) return false;
+  }
+  return true;
+}
+
+// The upper-case name when `name` is a plain 8.3 name, else empty.
+std::string Plain83(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  const std::string_view base = name.substr(0, dot);
+  const std::string_view ext = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  const bool fits = !base.empty() && base.size() <= kBase && ext.size() <= kExt &&
+                    (dot == std::string_view::npos || !ext.empty()) && AllShortNameChars(base) &&
+                    AllShortNameChars(ext);
+  return fits ? Upper(name) : std::string();
+}
+
+// Keeps what a short name may hold: drops spaces, dots and non-ASCII bytes,
+// turns other characters DOS refuses into '_'.
+std::string Squeeze(std::string_view part, std::size_t limit) {
+  std::string out;
+  for (const char c : part) {
+    if (out.size() == limit) break;
+    if (c == ' ' || c == '.' || static_cast<unsigned char>(c) >= 0x80) continue;
+    out += ShortNameChar(c) ? UpperChar(c) : '_';
+  }
+  return out;
+}
+
+// The alias parts of a long name: leading dots do not start an extension.
+void AliasParts(std::string_view name, std::string& base, std::string& ext) {
+  const std::size_t start = name.find_first_not_of('.');
+  const std::string_view body = start == std::string_view::npos ? std::string_view() : name.substr(start);
+  const std::size_t dot = body.rfind('.');
+  base = Squeeze(body.substr(0, dot), kBase);
+  ext = dot == std::string_view::npos ? std::string() : Squeeze(body.substr(dot + 1), kExt);
+  if (base.empty()) base = "_";
+}
+
+// 11 places: name padded to 8, extension padded to 3.
+std::string Spread(std::string_view name, bool wildcards) {
+  std::string out(kBase + kExt, ' ');
+  if (name == "." || name == "..") {
+    out.replace(0, name.size(), name);
+    return out;
+  }
+  const std::size_t dot = name.find('.');
+  const std::string_view parts[2] = {
+      name.substr(0, dot), dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1)};
+  const std::size_t starts[2] = {0, kBase};
+  const std::size_t sizes[2] = {kBase, kExt};
+  for (int p = 0; p < 2; ++p) {
+    std::size_t at = 0;
+    for (const char c : parts[p]) {
+      if (at == sizes[p]) break;
+      if (wildcards && c == '*') {
+        out.replace(starts[p] + at, sizes[p] - at, sizes[p] - at, '?');
+        break;
+      }
+      out[starts[p] + at++] = UpperChar(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+bool ValidName(std::string_view name) {
+  if (name.empty()) return false;
+  for (const char c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+    if (std::string_view("*?\"<>|:\\/").find(c) != std::string_view::npos) return false;
+  }
+  return true;
+}
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = UpperChar(c);
+  return out;
+}
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (UpperChar(a[i]) != UpperChar(b[i])) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> ShortNames(const std::vector<std::string>& sorted) {
+  std::vector<std::string> shorts(sorted.size());
+  std::unordered_set<std::string> taken;
+  // Plain names first, so that an alias never takes a name a file has.
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    std::string plain = Plain83(sorted[i]);
+    if (!plain.empty() && taken.insert(plain).second) shorts[i] = std::move(plain);
+  }
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    if (!shorts[i].empty()) continue;
+    std::string base;
+    std::string ext;
+    AliasParts(sorted[i], base, ext);
+    for (unsigned n = 1;; ++n) {
+      const std::string tail = "~" + std::to_string(n);
+      std::string alias = base.substr(0, kBase - tail.size()) + tail + (ext.empty() ? "" : "." + ext);
+      if (taken.insert(alias).second) {
+        shorts[i] = std::move(alias);
+        break;
+      }
+    }
+  }
+  return shorts;
+}
+
+bool Matches(std::string_view pattern, std::string_view shortName) {
+  const std::string want = Spread(pattern, true);
+  const std::string have = Spread(shortName, false);
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    if (want[i] != '?' && want[i] != have[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace pc::dos

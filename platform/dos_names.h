@@ -1,0 +1,29 @@
+// DOS file names: which names DOS accepts, the 8.3 names under which host
+// entries appear, and wildcard matching.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc::dos {
+
+// A name that DOS could create: not empty, no control characters, none of
+// * ? " < > | : and no path separator.
+bool ValidName(std::string_view name);
+// ASCII letters folded to upper case; other bytes unchanged.
+std::string Upper(std::string_view text);
+bool SameLetters(std::string_view a, std::string_view b);
+
+// The 8.3 name of every host name in `sorted` (byte order), in the same
+// order. A name that fits 8.3 appears in upper case; the others, and a name
+// whose upper-case form an earlier one took, get an alias such as
+// LONGNA~1.PCX. The result depends only on the list.
+std::vector<std::string> ShortNames(const std::vector<std::string>& sorted);
+
+// DOS wildcard matching of an 8.3 name: both are spread over eight places
+// for the name and three for the extension; `*` fills the rest of its part
+// with `?`, and `?` matches any character or none.
+bool Matches(std::string_view pattern, std::string_view shortName);
+
+}  // namespace pc::dos

@@ -1,0 +1,92 @@
+// The headless backend: deterministic virtual time, a key script, snapshots
+// and a tone log. Internal to platform/ (pc::testing drives it in-process).
+#pragma once
+
+// First: the host's headers define macros with the names of pc.h's constants.
+#include "platform/machine.h"
+#include "platform/testing.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace pc::detail {
+
+class HeadlessBackend final : public Backend {
+ public:
+  struct Event {
+    enum class Kind { kKey, kBytes, kAction, kSnapshot, kLocks };
+    Kind kind = Kind::kKey;
+    PcKey key = 0;
+    bool down = false;
+    std::vector<std::uint8_t> bytes;
+    std::function<void()> action;
+    std::filesystem::path path;
+    bool caps = false, num = false, scroll = false;
+
+    static Event Key(PcKey key, bool down) {
+      Event event;
+      event.key = key;
+      event.down = down;
+      return event;
+    }
+    static Event Bytes(std::vector<std::uint8_t> bytes) {
+      Event event;
+      event.kind = Kind::kBytes;
+      event.bytes = std::move(bytes);
+      return event;
+    }
+    static Event Action(std::function<void()> action) {
+      Event event;
+      event.kind = Kind::kAction;
+      event.action = std::move(action);
+      return event;
+    }
+    static Event Snapshot(std::filesystem::path path) {
+      Event event;
+      event.kind = Kind::kSnapshot;
+      event.path = std::move(path);
+      return event;
+    }
+    static Event Locks(bool caps, bool num, bool scroll) {
+      Event event;
+      event.kind = Kind::kLocks;
+      event.caps = caps;
+      event.num = num;
+      event.scroll = scroll;
+      return event;
+    }
+  };
+
+  explicit HeadlessBackend(const HeadlessOptions& options);
+
+  void Tick(std::uint64_t now_ns) override;
+  void Present(const Picture& picture) override;
+  void Speaker(unsigned hz, std::uint64_t now_ns) override;
+  void Shutdown() override;
+
+  void Schedule(std::uint64_t at_ms, Event event);
+  std::vector<testing::Tone> Tones(std::uint64_t now_ns) const;
+
+ private:
+  void LoadScript(const std::filesystem::path& script);
+  void Run(Event& event);
+
+  std::multimap<std::uint64_t, Event> events_;  // by time, then in scheduling order
+  std::uint64_t idle_limit_ms_;   // how long a run may go on after its last event
+  std::uint64_t deadline_ms_;
+  std::string stuck_message_;
+  std::filesystem::path start_dir_;
+  std::filesystem::path tone_log_;
+  std::vector<testing::Tone> tones_;
+  bool sounding_ = false;
+  std::uint64_t tone_start_ns_ = 0;
+};
+
+// The machine's backend when it is the headless one, else null.
+HeadlessBackend* Headless();
+
+}  // namespace pc::detail

@@ -1,0 +1,289 @@
+// The headless backend: no window, no sound, no sleeping. Time is the
+// machine's virtual clock only, so a run with the same key script gives the
+// same snapshots and the same tone log every time.
+//
+// Environment
+//   GAWI_SCRIPT=<host path>    key script (format below)
+//   GAWI_TONE_LOG=<host path>  written at shutdown: one line per tone,
+//                              "start_ms duration_ms hz"
+//
+// Key script: one command a line, each happening at the script's running
+// time, which starts at 0 when the machine starts and moves on with `wait`,
+// `tap` and `type`. Blank lines and lines starting with # are ignored; a #
+// after a blank ends the line, except in `type`.
+//   wait MS                      the running time moves on MS milliseconds
+//   down KEY / up KEY            a key goes down / comes up
+//   tap KEY [HOLD_MS]            down, up HOLD_MS later (default 120), then
+//                                a 30 ms gap before the next command
+//   type TEXT                    taps for each character of the rest of the
+//                                line (US layout, with left Shift where needed)
+//   snapshot FILE.png            what the screen shows, as PNG
+//   locks caps|num|scroll on|off lock state, written without an interrupt
+//                                (at time 0: before the program starts)
+// KEY names: letters, digits, F1-F12, ESC, ENTER, SPACE, TAB, BACKSPACE,
+// LSHIFT, RSHIFT, LCTRL, RCTRL, LALT, RALT, CAPSLOCK, NUMLOCK, SCROLLLOCK,
+// UP, DOWN, LEFT, RIGHT, HOME, END, PGUP, PGDN, INSERT, DELETE, KP0-KP9,
+// KPENTER, KPSLASH, KPSTAR, KPMINUS, KPPLUS, KPDOT, MINUS, EQUALS, LBRACKET,
+// RBRACKET, SEMICOLON, APOSTROPHE, GRAVE, BACKSLASH, COMMA, PERIOD, SLASH,
+// PRINTSCREEN, PAUSE. Relative host paths are taken from the directory the
+// process started in.
+//
+// A run must end by itself: 10 s of virtual time after the script's end (or
+// after time 0 without a script) the program is stopped through its normal
+// exit sequence with exit status 3 and a message on stderr.
+#include "platform/headless.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+
+namespace pc::detail {
+
+namespace {
+
+constexpr std::uint64_t kDefaultHoldMs = 120;
+constexpr std::uint64_t kTapGapMs = 30;
+constexpr std::uint64_t kScriptIdleLimitMs = 10'000;
+// In-process tests get longer: the bound only catches code that hangs.
+constexpr std::uint64_t kTestingIdleLimitMs = 60'000;
+
+constexpr PcKey kLeftShift = 0x2A;
+
+// The US layout: the characters of each key, plain and with Shift.
+constexpr std::string_view kPlainChars = "`1234567890-=qwertyuiop[]\\asdfghjkl;'zxcvbnm,./ ";
+constexpr std::string_view kShiftChars = "~!@#$%^&*()_+QWERTYUIOP{}|ASDFGHJKL:\"ZXCVBNM<>?";
+constexpr PcKey kCharKeys[] = {
+    0x29, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D,
+    0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B, 0x2B,
+    0x1E, 0x1F, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28,
+    0x2C, 0x2D, 0x2E, 0x2F, 0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x39};
+
+bool KeyForChar(char c, PcKey& key, bool& shift) {
+  if (const auto at = kPlainChars.find(c); at != std::string_view::npos) {
+    key = kCharKeys[at];
+    shift = false;
+    return true;
+  }
+  if (const auto at = kShiftChars.find(c); at != std::string_view::npos) {
+    key = kCharKeys[at];
+    shift = true;
+    return true;
+  }
+  return false;
+}
+
+[[noreturn]] void ScriptError(const std::filesystem::path& script, int line,
+                              const std::string& what) {
+  // Raised while the machine is being built: no exit sequence can run yet.
+  std::fprintf(stderr, "gawi: %s:%d: %s\n", script.c_str(), line, what.c_str());
+  std::fflush(nullptr);
+  std::_Exit(2);
+}
+
+bool ParseMs(const std::string& text, std::uint64_t& ms) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  if (text.size() > 12) return false;
+  ms = std::stoull(text);
+  return true;
+}
+
+std::filesystem::path FromStart(const std::filesystem::path& start, const std::string& path) {
+  const std::filesystem::path p = path;
+  return p.is_absolute() ? p : start / p;
+}
+
+}  // namespace
+
+HeadlessBackend::HeadlessBackend(const HeadlessOptions& options)
+    : idle_limit_ms_(options.from_environment ? kScriptIdleLimitMs : kTestingIdleLimitMs),
+      deadline_ms_(idle_limit_ms_) {
+  std::error_code ignored;
+  start_dir_ = std::filesystem::current_path(ignored);
+  if (!options.from_environment) {
+    stuck_message_ = "pc::testing: 60 s of virtual time passed after the last scheduled event;"
+                     " the code under test seems stuck (exit status 3)";
+    return;
+  }
+  stuck_message_ = "gawi: headless run without GAWI_SCRIPT stopped after 10 s of virtual time"
+                   " (exit status 3)";
+  if (const char* log = std::getenv("GAWI_TONE_LOG"); log != nullptr && *log != '\0') {
+    tone_log_ = FromStart(start_dir_, log);
+  }
+  if (const char* script = std::getenv("GAWI_SCRIPT"); script != nullptr && *script != '\0') {
+    LoadScript(FromStart(start_dir_, script));
+  }
+}
+
+void HeadlessBackend::LoadScript(const std::filesystem::path& script) {
+  std::ifstream in(script);
+  if (!in) ScriptError(script, 0, "cannot read the key script");
+  std::uint64_t at = 0;
+  std::string text;
+  for (int number = 1; std::getline(in, text); ++number) {
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    std::istringstream line(text);
+    std::string command;
+    line >> command;
+    if (command.empty() || command[0] == '#') continue;
+    if (command == "type") {
+      std::string typed;
+      std::getline(line, typed);
+      if (!typed.empty() && typed[0] == ' ') typed.erase(0, 1);
+      for (char c : typed) {
+        PcKey key = 0;
+        bool shift = false;
+        if (!KeyForChar(c, key, shift)) {
+          ScriptError(script, number, std::string("cannot type \"") + c + "\"");
+        }
+        if (shift) Schedule(at, Event::Key(kLeftShift, true));
+        Schedule(at, Event::Key(key, true));
+        Schedule(at + kDefaultHoldMs, Event::Key(key, false));
+        if (shift) Schedule(at + kDefaultHoldMs, Event::Key(kLeftShift, false));
+        at += kDefaultHoldMs + kTapGapMs;
+      }
+      continue;
+    }
+    std::vector<std::string> args;
+    for (std::string arg; line >> arg && arg[0] != '#';) args.push_back(arg);
+    const auto want = [&](std::size_t least, std::size_t most) {
+      if (args.size() < least || args.size() > most) {
+        ScriptError(script, number, "wrong number of arguments to \"" + command + "\"");
+      }
+    };
+    const auto key_arg = [&](const std::string& name) {
+      PcKey key = 0;
+      if (!KeyFromName(name, key)) ScriptError(script, number, "unknown key \"" + name + "\"");
+      return key;
+    };
+    const auto ms_arg = [&](const std::string& value) {
+      std::uint64_t ms = 0;
+      if (!ParseMs(value, ms)) ScriptError(script, number, "not a time in ms: \"" + value + "\"");
+      return ms;
+    };
+    if (command == "wait") {
+      want(1, 1);
+      at += ms_arg(args[0]);
+    } else if (command == "down" || command == "up") {
+      want(1, 1);
+      Schedule(at, Event::Key(key_arg(args[0]), command == "down"));
+    } else if (command == "tap") {
+      want(1, 2);
+      const PcKey key = key_arg(args[0]);
+      const std::uint64_t hold = args.size() == 2 ? ms_arg(args[1]) : kDefaultHoldMs;
+      Schedule(at, Event::Key(key, true));
+      Schedule(at + hold, Event::Key(key, false));
+      at += hold + kTapGapMs;
+    } else if (command == "snapshot") {
+      want(1, 1);
+      Schedule(at, Event::Snapshot(FromStart(start_dir_, args[0])));
+    } else if (command == "locks") {
+      want(2, 2);
+      if (args[0] != "caps" && args[0] != "num" && args[0] != "scroll") {
+        ScriptError(script, number, "unknown lock \"" + args[0] + "\" (caps, num or scroll)");
+      }
+      if (args[1] != "on" && args[1] != "off") {
+        ScriptError(script, number, "a lock is \"on\" or \"off\"");
+      }
+      const bool on = args[1] == "on";
+      const std::uint16_t state = bda.shift_state;
+      Event event = Event::Locks(args[0] == "caps" ? on : (state & 0x40) != 0,
+                                 args[0] == "num" ? on : (state & 0x20) != 0,
+                                 args[0] == "scroll" ? on : (state & 0x10) != 0);
+      if (at == 0) {
+        Run(event);  // before the program starts
+      } else {
+        Schedule(at, std::move(event));
+      }
+    } else {
+      ScriptError(script, number, "unknown command \"" + command + "\"");
+    }
+  }
+  deadline_ms_ = at + idle_limit_ms_;
+  stuck_message_ = "gawi: the key script ended 10 s (virtual time) ago and the program still "
+                   "runs; stopped with exit status 3";
+}
+
+void HeadlessBackend::Schedule(std::uint64_t at_ms, Event event) {
+  events_.emplace(at_ms, std::move(event));
+  if (at_ms + idle_limit_ms_ > deadline_ms_) deadline_ms_ = at_ms + idle_limit_ms_;
+}
+
+void HeadlessBackend::Tick(std::uint64_t now_ns) {
+  const std::uint64_t now_ms = now_ns / kNsPerMs;
+  while (!events_.empty() && events_.begin()->first <= now_ms) {
+    Event event = std::move(events_.begin()->second);
+    events_.erase(events_.begin());
+    Run(event);
+  }
+  if (now_ms >= deadline_ms_) {
+    std::fprintf(stderr, "%s\n", stuck_message_.c_str());
+    RequestQuit(3);
+  }
+}
+
+void HeadlessBackend::Run(Event& event) {
+  switch (event.kind) {
+    case Event::Kind::kKey:
+      PostKey(event.key, event.down);
+      break;
+    case Event::Kind::kBytes:
+      TheMachine().keyboard.PostBytes(event.bytes);
+      break;
+    case Event::Kind::kAction:
+      event.action();
+      break;
+    case Event::Kind::kSnapshot: {
+      Picture picture;
+      RenderPicture(picture);
+      if (!testing::WritePng(picture, event.path.string())) {
+        std::fprintf(stderr, "gawi: cannot write the snapshot %s\n", event.path.c_str());
+      }
+      break;
+    }
+    case Event::Kind::kLocks:
+      SetLockStates(event.caps, event.num, event.scroll);
+      break;
+  }
+}
+
+void HeadlessBackend::Present(const Picture& /*picture*/) {}
+
+void HeadlessBackend::Speaker(unsigned hz, std::uint64_t now_ns) {
+  if (sounding_) {
+    tones_.back().duration_ms = (now_ns - tone_start_ns_) / kNsPerMs;
+    sounding_ = false;
+  }
+  if (hz == 0) return;
+  tones_.push_back({now_ns / kNsPerMs, 0, hz});
+  tone_start_ns_ = now_ns;
+  sounding_ = true;
+}
+
+std::vector<testing::Tone> HeadlessBackend::Tones(std::uint64_t now_ns) const {
+  std::vector<testing::Tone> tones = tones_;
+  if (sounding_) tones.back().duration_ms = (now_ns - tone_start_ns_) / kNsPerMs;
+  return tones;
+}
+
+void HeadlessBackend::Shutdown() {
+  if (tone_log_.empty()) return;
+  std::ofstream log(tone_log_);
+  for (const testing::Tone& tone : tones_) {
+    log << tone.start_ms << ' ' << tone.duration_ms << ' ' << tone.hz << '\n';
+  }
+  if (!log) std::fprintf(stderr, "gawi: cannot write the tone log %s\n", tone_log_.c_str());
+}
+
+HeadlessBackend* Headless() { return dynamic_cast<HeadlessBackend*>(TheMachine().backend.get()); }
+
+std::unique_ptr<Backend> MakeHeadlessBackend() {
+  return std::make_unique<HeadlessBackend>(HeadlessOptions{});
+}
+
+std::unique_ptr<Backend> MakeHeadlessBackend(const HeadlessOptions& options) {
+  return std::make_unique<HeadlessBackend>(options);
+}
+
+}  // namespace pc::detail

@@ -1,0 +1,47 @@
+// The I/O ports the machine decodes.
+//
+//   20h (W)        interrupt controller command: accepted, nothing to do
+//   60h (R)        keyboard controller data: the scan-code byte of this IRQ
+//   64h (R)        keyboard controller status: bit 0 set while bytes wait
+//   3C7h-3C9h      VGA DAC (vga_dac.cpp)
+// Other ports read FFh, as an empty bus does, and ignore writes.
+#include "platform/machine.h"
+
+namespace pc {
+
+void outportb(std::uint16_t port, std::uint8_t value) {
+  detail::Dac& dac = detail::TheMachine().dac;
+  switch (port) {
+    case 0x3C7:
+      dac.SetReadIndex(value);
+      break;
+    case 0x3C8:
+      dac.SetWriteIndex(value);
+      break;
+    case 0x3C9:
+      dac.WriteData(value);
+      break;
+    default:
+      break;
+  }
+}
+
+std::uint8_t inportb(std::uint16_t port) {
+  detail::Machine& machine = detail::TheMachine();
+  switch (port) {
+    case 0x60:
+      return machine.keyboard.data();
+    case 0x64:
+      return machine.keyboard.HasByte() ? 0x1D : 0x1C;
+    case 0x3C7:
+      return machine.dac.state;
+    case 0x3C8:
+      return machine.dac.write_index;
+    case 0x3C9:
+      return machine.dac.ReadData();
+    default:
+      return 0xFF;
+  }
+}
+
+}  // namespace pc

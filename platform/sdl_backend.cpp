@@ -1,0 +1,282 @@
+#include "platform/sdl_backend.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "platform/sdl_clock.h"
+#include "platform/sdl_keymap.h"
+#include "platform/sdl_layout.h"
+
+namespace pc::detail {
+namespace {
+
+constexpr int kSampleRate = 48000;
+constexpr int kAudioBufferSamples = 512;
+// Tone changes sound this long after their machine time, so that they are
+// queued before the sound device asks for the samples they fall in.
+constexpr std::int64_t kMinAudioLatencyNs = 40'000'000;
+// The sound device's clock is followed slowly; a larger gap (a stalled
+// device, a suspended host) is closed at once.
+constexpr std::int64_t kAudioResyncNs = 100'000'000;
+constexpr std::int64_t kAudioFollowDivisor = 64;
+
+std::int64_t HostNs() {
+  using std::chrono::steady_clock;
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+SdlBackend::~SdlBackend() { Shutdown(); }
+
+bool SdlBackend::Open() {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+  sdl_started_ = true;
+
+  int scale = WindowScaleFromText(SDL_getenv("GAWI_SCALE"));
+  SDL_Rect desktop;
+  if (SDL_GetDisplayUsableBounds(0, &desktop) == 0) {
+    while (scale > 1 && (kShapeWidth * scale > desktop.w || kShapeHeight * scale > desktop.h)) {
+      --scale;
+    }
+  }
+  window_ = SDL_CreateWindow("gawi", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kShapeWidth * scale, kShapeHeight * scale,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_ == nullptr) return false;
+  SDL_SetWindowMinimumSize(window_, kShapeWidth, kShapeHeight);
+  // No vsync: a present that waits for the monitor would hold up the
+  // machine clock.
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
+  if (renderer_ == nullptr || !CreateTextures()) return false;
+  // Keys are read by position; an input method must not take them.
+  SDL_StopTextInput();
+
+  SDL_PumpEvents();
+  const SDL_Keymod mods = SDL_GetModState();
+  SetLockStates((mods & KMOD_CAPS) != 0, (mods & KMOD_NUM) != 0, (mods & KMOD_SCROLL) != 0);
+
+  shown_.assign(kScreenWidth * kScreenHeight * 3, 0);
+  Upload();
+  Draw();
+  OpenAudio();
+  return true;
+}
+
+void SdlBackend::OpenAudio() {
+  const char* setting = SDL_getenv("GAWI_AUDIO");
+  if (setting != nullptr && SDL_strcasecmp(setting, "off") == 0) return;
+  SDL_AudioSpec wanted{};
+  wanted.freq = kSampleRate;
+  wanted.format = AUDIO_F32SYS;
+  wanted.channels = 1;
+  wanted.samples = kAudioBufferSamples;
+  wanted.callback = AudioCallback;
+  wanted.userdata = this;
+  SDL_AudioSpec got{};
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got,
+                                 SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  }
+  if (audio_ == 0) {
+    std::fprintf(stderr, "gawi: no sound device, the speaker stays silent (%s)\n", SDL_GetError());
+    return;
+  }
+  sample_rate_ = got.freq;
+  audio_latency_ns_ =
+      std::max(kMinAudioLatencyNs, std::int64_t{2} * got.samples * 1'000'000'000 / got.freq);
+  speaker_.emplace(got.freq);
+  SDL_PauseAudioDevice(audio_, 0);
+}
+
+void SdlBackend::Shutdown() {
+  if (audio_ != 0) {
+    SDL_CloseAudioDevice(audio_);
+    audio_ = 0;
+  }
+  speaker_.reset();
+  if (scaled_ != nullptr) SDL_DestroyTexture(scaled_);
+  if (frame_ != nullptr) SDL_DestroyTexture(frame_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  scaled_ = frame_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  if (sdl_started_) SDL_Quit();
+  sdl_started_ = false;
+}
+
+// ---- Time and host events --------------------------------------------------
+
+void SdlBackend::Tick(std::uint64_t now_ns) {
+  const auto machine_ns = static_cast<std::int64_t>(now_ns);
+  const std::int64_t host_ns = HostNs();
+  if (!clock_started_) {
+    host_base_ns_ = host_ns - machine_ns;
+    clock_started_ = true;
+  }
+  const ClockStep step = FollowMachineClock(host_ns, machine_ns, host_base_ns_);
+  host_base_ns_ = step.base_ns;
+  if (step.wake_ns != 0) {
+    std::this_thread::sleep_until(
+        std::chrono::steady_clock::time_point(std::chrono::nanoseconds(step.wake_ns)));
+  }
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) HandleEvent(event);
+}
+
+void SdlBackend::HandleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      RequestQuit();
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      HandleKey(event.key);
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.windowID != SDL_GetWindowID(window_)) break;
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          RequestQuit();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          // Key releases while another window has the focus never arrive.
+          ReleaseAllKeys();
+          break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_EXPOSED:
+          Draw();
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+      Draw();
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      if (CreateTextures()) Upload();
+      Draw();
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlBackend::HandleKey(const SDL_KeyboardEvent& key) {
+  // The machine makes the typematic repeat itself, on its own clock.
+  if (key.repeat != 0) return;
+  if (key.keysym.scancode == SDL_SCANCODE_F11) {
+    if (key.state == SDL_PRESSED) ToggleFullScreen();
+    return;
+  }
+  PcKey pc_key = 0;
+  if (PcKeyFromScancode(key.keysym.scancode, pc_key)) PostKey(pc_key, key.state == SDL_PRESSED);
+}
+
+void SdlBackend::ToggleFullScreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+// ---- Display ---------------------------------------------------------------
+
+bool SdlBackend::CreateTextures() {
+  if (scaled_ != nullptr) SDL_DestroyTexture(scaled_);
+  if (frame_ != nullptr) SDL_DestroyTexture(frame_);
+  scaled_ = nullptr;
+  frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                             kScreenWidth, kScreenHeight);
+  if (frame_ == nullptr) return false;
+  SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
+  return true;
+}
+
+void SdlBackend::Upload() {
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(frame_, nullptr, &pixels, &pitch) != 0) return;
+  const std::uint8_t* rgb = shown_.data();
+  for (int y = 0; y < kScreenHeight; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
+    for (int x = 0; x < kScreenWidth; ++x, rgb += 3) {
+      row[x] = 0xFF000000u | std::uint32_t{rgb[0]} << 16 | std::uint32_t{rgb[1]} << 8 | rgb[2];
+    }
+  }
+  SDL_UnlockTexture(frame_);
+}
+
+void SdlBackend::Present(const Picture& picture) {
+  shown_ = picture.rgb;
+  Upload();
+  Draw();
+}
+
+void SdlBackend::Draw() {
+  int width = 0;
+  int height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  const FrameLayout layout = FitFrame(width, height);
+  if (scaled_ == nullptr || scaled_x_ != layout.scale_x || scaled_y_ != layout.scale_y) {
+    if (scaled_ != nullptr) SDL_DestroyTexture(scaled_);
+    scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                kScreenWidth * layout.scale_x, kScreenHeight * layout.scale_y);
+    scaled_x_ = layout.scale_x;
+    scaled_y_ = layout.scale_y;
+    if (scaled_ != nullptr) SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
+  }
+  // Whole-number enlargement first, then the smooth fit; where the renderer
+  // cannot keep so large a texture the frame goes straight to the window.
+  SDL_Texture* source = frame_;
+  if (scaled_ != nullptr && SDL_SetRenderTarget(renderer_, scaled_) == 0) {
+    SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    source = scaled_;
+  }
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (layout.w > 0 && layout.h > 0) {
+    const SDL_Rect dest{layout.x, layout.y, layout.w, layout.h};
+    SDL_RenderCopy(renderer_, source, nullptr, &dest);
+  }
+  SDL_RenderPresent(renderer_);
+}
+
+// ---- Speaker ---------------------------------------------------------------
+
+void SdlBackend::Speaker(unsigned hz, std::uint64_t now_ns) {
+  if (audio_ == 0) return;
+  SDL_LockAudioDevice(audio_);
+  speaker_->Change(static_cast<std::int64_t>(now_ns), hz);
+  SDL_UnlockAudioDevice(audio_);
+}
+
+void SdlBackend::AudioCallback(void* self, Uint8* stream, int bytes) {
+  static_cast<SdlBackend*>(self)->RenderAudio(reinterpret_cast<float*>(stream),
+                                              bytes / static_cast<int>(sizeof(float)));
+}
+
+void SdlBackend::RenderAudio(float* out, int count) {
+  const std::int64_t host_ns = HostNs();
+  const std::int64_t gap_ns = host_ns - audio_cursor_ns_;
+  if (audio_cursor_ns_ == 0 || gap_ns > kAudioResyncNs || gap_ns < -kAudioResyncNs) {
+    audio_cursor_ns_ = host_ns;
+  } else {
+    audio_cursor_ns_ += gap_ns / kAudioFollowDivisor;
+  }
+  speaker_->Render(out, count, audio_cursor_ns_ - host_base_ns_ - audio_latency_ns_);
+  audio_cursor_ns_ += std::int64_t{count} * 1'000'000'000 / sample_rate_;
+}
+
+std::unique_ptr<Backend> MakeSdlBackend() {
+  auto backend = std::make_unique<SdlBackend>();
+  if (!backend->Open()) return nullptr;
+  return backend;
+}
+
+}  // namespace pc::detail

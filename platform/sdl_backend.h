@@ -1,0 +1,73 @@
+// The SDL2 host: a window showing the display, the speaker through the sound
+// device, the keyboard from the host's physical keys, and real time kept in
+// step with the machine clock.
+//
+// Environment
+//   GAWI_SCALE=N   initial window size 320N x 240N (default 3), made smaller
+//                  when it does not fit the desktop
+//   GAWI_AUDIO=off no sound device is opened
+// F11 toggles full screen and is not passed to the machine.
+#pragma once
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/sdl_speaker.h"
+
+namespace pc::detail {
+
+class SdlBackend final : public Backend {
+ public:
+  SdlBackend() = default;
+  ~SdlBackend() override;
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
+
+  // Call once; false when no window can be shown.
+  bool Open();
+
+  void Tick(std::uint64_t now_ns) override;
+  void Present(const Picture& picture) override;
+  void Speaker(unsigned hz, std::uint64_t now_ns) override;
+  void Shutdown() override;
+
+  SDL_Window* window() const { return window_; }
+  bool has_audio() const { return audio_ != 0; }
+
+ private:
+  void OpenAudio();
+  bool CreateTextures();
+  void Upload();
+  void Draw();
+  void HandleEvent(const SDL_Event& event);
+  void HandleKey(const SDL_KeyboardEvent& key);
+  void ToggleFullScreen();
+  static void AudioCallback(void* self, Uint8* stream, int bytes);
+  void RenderAudio(float* out, int count);
+
+  bool sdl_started_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* frame_ = nullptr;   // 320 x 200, the picture as presented
+  SDL_Texture* scaled_ = nullptr;  // the frame enlarged by whole numbers
+  int scaled_x_ = 0, scaled_y_ = 0;
+  std::vector<std::uint8_t> shown_;  // the last picture, for a lost device
+
+  // Host time (steady clock, ns) at machine time 0; taken at the first Tick
+  // and moved on when the host falls behind. Read by the audio thread.
+  std::atomic<std::int64_t> host_base_ns_{0};
+  bool clock_started_ = false;
+
+  SDL_AudioDeviceID audio_ = 0;
+  int sample_rate_ = 0;
+  std::int64_t audio_latency_ns_ = 0;
+  std::int64_t audio_cursor_ns_ = 0;  // host time of the next sample to render
+  std::optional<SpeakerSynth> speaker_;  // while audio_ is open
+};
+
+}  // namespace pc::detail

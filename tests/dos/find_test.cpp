@@ -1,0 +1,157 @@
+// The directory search: order, attributes, wildcards, robustness.
+#include "tests/dos/dos_fixture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dos_test {
+namespace {
+
+using FindTest = DosTest;
+using Listing = std::vector<std::pair<std::string, int>>;
+using NameList = std::vector<std::string>;
+
+constexpr int kDir = pc::FA_DIREC;
+constexpr int kFile = pc::FA_ARCH;
+
+TEST_F(FindTest, DotsFirstThenSortedWithAttributes) {
+  MakeFile("zeta.pcx");
+  MakeFile("Alpha.txt");
+  MakeFile(".hidden.pcx");
+  fs::create_directory(root_ / "beta");
+  fs::create_directory(root_ / "Gamma");
+  fs::create_directory(root_ / ".cache");
+  MakeFile("readonly.pcx");
+  fs::permissions(root_ / "readonly.pcx", fs::perms::owner_read);
+  ASSERT_EQ(mkfifo((root_ / "pipe").c_str(), 0666), 0);
+
+  EXPECT_EQ(Find("*.*", pc::FA_DIREC),
+            (Listing{{".", kDir}, {"..", kDir}, {"ALPHA.TXT", kFile}, {"BETA", kDir}, {"GAMMA", kDir},
+                     {"READONLY.PCX", kFile | pc::FA_RDONLY}, {"ZETA.PCX", kFile}}));
+  EXPECT_EQ(Find("*.*", 0), (Listing{{"ALPHA.TXT", kFile}, {"READONLY.PCX", kFile | pc::FA_RDONLY}, {"ZETA.PCX", kFile}}));
+  EXPECT_EQ(Names("*.*", pc::FA_DIREC | pc::FA_HIDDEN | pc::FA_SYSTEM),
+            (NameList{".", "..", "ALPHA.TXT", "BETA", "CACHE~1", "GAMMA", "HIDDEN~1.PCX", "PIPE", "READONLY.PCX", "ZETA.PCX"}));
+  EXPECT_EQ(Find("*.*", pc::FA_HIDDEN), (Listing{{"ALPHA.TXT", kFile}, {"HIDDEN~1.PCX", kFile | pc::FA_HIDDEN},
+                                                 {"READONLY.PCX", kFile | pc::FA_RDONLY}, {"ZETA.PCX", kFile}}));
+  EXPECT_EQ(Names("*.pcx", 0), (NameList{"READONLY.PCX", "ZETA.PCX"}));
+  EXPECT_EQ(Names("BETA\\*.*", pc::FA_DIREC), (NameList{".", ".."}));
+  EXPECT_EQ(Names("*.bmp", pc::FA_DIREC), NameList{});
+}
+
+TEST_F(FindTest, RootHasDotsToo) {
+  const NameList names = Names("C:\\*.*", pc::FA_DIREC);
+  ASSERT_GE(names.size(), 3u);
+  EXPECT_EQ(names[0], ".");
+  EXPECT_EQ(names[1], "..");
+  EXPECT_TRUE(std::is_sorted(names.begin() + 2, names.end()));
+}
+
+TEST_F(FindTest, FieldsOfTheSearchBlock) {
+  MakeFile("SIZE.PCX", std::string(1234, 'x'));
+  // 2001-02-03 04:05:06 local time.
+  std::tm when{};
+  when.tm_year = 101;
+  when.tm_mon = 1;
+  when.tm_mday = 3;
+  when.tm_hour = 4;
+  when.tm_min = 5;
+  when.tm_sec = 6;
+  when.tm_isdst = -1;
+  const std::time_t stamp = std::mktime(&when);
+  const auto since = std::chrono::system_clock::from_time_t(stamp) - std::chrono::system_clock::now();
+  fs::last_write_time(root_ / "SIZE.PCX", fs::file_time_type::clock::now() + since);
+
+  pc::ffblk block{};
+  ASSERT_EQ(pc::findfirst("size.*", &block, 0), 0);
+  EXPECT_STREQ(block.ff_name, "SIZE.PCX");
+  EXPECT_EQ(block.ff_fsize, 1234);
+  EXPECT_EQ(block.ff_fdate, (21 << 9) | (2 << 5) | 3);
+  EXPECT_EQ(block.ff_ftime, (4 << 11) | (5 << 5) | 3);
+  EXPECT_NE(pc::findnext(&block), 0);
+  EXPECT_NE(pc::findnext(&block), 0);  // stays ended
+}
+
+struct WildcardCase {
+  const char* pattern;
+  NameList names;
+};
+
+TEST_F(FindTest, WildcardsFollowDosRules) {
+  for (const char* name : {"a.pcx", "AB.PCX", "abc.txt", "README", "x.p", "ABCDEFGH.PCX", "A1.PC"}) MakeFile(name);
+  const WildcardCase cases[] = {
+      {"*.pcx", {"A.PCX", "AB.PCX", "ABCDEFGH.PCX"}},
+      {"*.PCX", {"A.PCX", "AB.PCX", "ABCDEFGH.PCX"}},
+      {"*.*", {"A.PCX", "A1.PC", "AB.PCX", "ABC.TXT", "ABCDEFGH.PCX", "README", "X.P"}},
+      {"*", {"README"}},
+      {"?.pcx", {"A.PCX"}},
+      {"a?.pcx", {"A.PCX", "AB.PCX"}},
+      {"*.p?", {"A1.PC", "X.P"}},
+      {"*.p??", {"A.PCX", "A1.PC", "AB.PCX", "ABCDEFGH.PCX", "X.P"}},
+      {"read*", {"README"}},
+      {"r*.*", {"README"}},
+      {"ab*.*", {"AB.PCX", "ABC.TXT", "ABCDEFGH.PCX"}},
+      {"a*x.pcx", {"A.PCX", "AB.PCX", "ABCDEFGH.PCX"}},  // the rest of a part after * is ignored
+      {"abcdefghij.pcx", {"ABCDEFGH.PCX"}},              // cut to 8.3
+      {"a.pcx", {"A.PCX"}},
+      {"a", {}},
+      {"", {}},
+      {"*.<", {}},
+  };
+  for (const WildcardCase& c : cases) EXPECT_EQ(Names(c.pattern, 0), c.names) << c.pattern;
+  EXPECT_EQ(Names("*", pc::FA_DIREC), (NameList{".", "..", "README"}));
+  EXPECT_EQ(Names("..", pc::FA_DIREC), NameList{".."});
+}
+
+TEST_F(FindTest, ChangesDuringASearch) {
+  for (const char* name : {"A.PCX", "B.PCX", "C.PCX", "D.PCX"}) MakeFile(name);
+  ASSERT_EQ(symlink("nowhere", (root_ / "BROKEN.PCX").c_str()), 0);
+  pc::ffblk block{};
+  ASSERT_EQ(pc::findfirst("*.pcx", &block, 0), 0);
+  EXPECT_STREQ(block.ff_name, "A.PCX");
+  fs::remove(root_ / "B.PCX");
+  MakeFile("BB.PCX");  // the listing was taken at findfirst
+  ASSERT_EQ(pc::findnext(&block), 0);
+  EXPECT_STREQ(block.ff_name, "C.PCX");  // B.PCX gone, dangling link passed over
+  ASSERT_EQ(pc::findnext(&block), 0);
+  EXPECT_STREQ(block.ff_name, "D.PCX");
+  EXPECT_NE(pc::findnext(&block), 0);
+
+  fs::create_directories(root_ / "SUB" / "INNER");
+  MakeFile("SUB/X.PCX");
+  ASSERT_EQ(pc::findfirst("SUB\\*.*", &block, pc::FA_DIREC), 0);
+  fs::remove_all(root_ / "SUB");
+  EXPECT_NE(pc::findnext(&block), 0);
+}
+
+TEST_F(FindTest, UnreadableDirectoryStillLeadsOut) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  MakeFile("LOCKED/X.PCX");
+  fs::permissions(root_ / "LOCKED", fs::perms::owner_exec);
+  EXPECT_EQ(Names("LOCKED\\*.*", pc::FA_DIREC), (NameList{".", ".."}));
+  ASSERT_EQ(pc::chdir("LOCKED"), 0);
+  EXPECT_EQ(Names("*.*", pc::FA_DIREC), (NameList{".", ".."}));
+  EXPECT_EQ(pc::chdir(".."), 0);
+  EXPECT_EQ(fs::current_path(), root_);
+}
+
+TEST_F(FindTest, SearchesAreIndependentAndCanBeAbandoned) {
+  for (const char* name : {"A.PCX", "B.PCX"}) MakeFile(name);
+  pc::ffblk blocks[40]{};
+  for (pc::ffblk& block : blocks) ASSERT_EQ(pc::findfirst("*.pcx", &block, 0), 0);  // never finished
+  pc::ffblk outer{};
+  pc::ffblk inner{};
+  ASSERT_EQ(pc::findfirst("*.pcx", &outer, 0), 0);
+  ASSERT_EQ(pc::findfirst("*.*", &inner, pc::FA_DIREC), 0);
+  EXPECT_STREQ(inner.ff_name, ".");
+  ASSERT_EQ(pc::findnext(&outer), 0);
+  EXPECT_STREQ(outer.ff_name, "B.PCX");
+  ASSERT_EQ(pc::findnext(&inner), 0);
+  EXPECT_STREQ(inner.ff_name, "..");
+
+  pc::ffblk never{};
+  EXPECT_NE(pc::findnext(&never), 0);
+  EXPECT_NE(pc::findfirst("MISSING\\*.*", &never, pc::FA_DIREC), 0);
+}
+
+}  // namespace
+}  // namespace dos_test

@@ -1,0 +1,149 @@
+// DOS paths: drive, separators, case, aliases, working directory.
+#include "tests/dos/dos_fixture.h"
+
+namespace dos_test {
+namespace {
+
+using PathsTest = DosTest;
+
+std::string Cwd() {
+  char buffer[4096];
+  const char* cwd = pc::getcwd(buffer, sizeof buffer);
+  return cwd == nullptr ? "<null>" : cwd;
+}
+
+TEST_F(PathsTest, ComponentsMatchWithoutRegardToCase) {
+  MakeFile("Pics/Sub Dir/Art.pcx", "art");
+  const std::string dos = DosPathOf(root_);
+  for (const std::string& path : {std::string("PICS\\SUBDIR~1\\ART.PCX"), std::string("pics/subdir~1/art.PCX"),
+                                  std::string("Pics\\Sub Dir\\Art.pcx"), std::string(".\\PICS\\.\\..\\Pics\\SUBDIR~1\\ART.PCX"),
+                                  dos + "\\PICS\\SUB DIR\\ART.PCX", "c:" + dos.substr(2) + "/pics/Sub dir/art.pcx",
+                                  std::string("C:PICS\\SUBDIR~1\\ART.PCX")}) {
+    EXPECT_EQ(ReadDos(path.c_str()), "art") << path;
+  }
+  EXPECT_EQ(ReadDos("D:\\PICS\\SUBDIR~1\\ART.PCX"), "<fail>");
+  EXPECT_EQ(ReadDos("PICS\\ART.PCX"), "<fail>");
+}
+
+TEST_F(PathsTest, ExactCaseWins) {
+  MakeFile("a.pcx", "lower");
+  MakeFile("A.PCX", "upper");
+  EXPECT_EQ(ReadDos("a.pcx"), "lower");
+  EXPECT_EQ(ReadDos("A.PCX"), "upper");
+  EXPECT_EQ(ReadDos("A.pcx"), "upper");  // the first in byte order
+  // Both are listed: the second under an alias that reaches it.
+  EXPECT_EQ(Names("*.PCX", 0), (std::vector<std::string>{"A.PCX", "A~1.PCX"}));
+  EXPECT_EQ(ReadDos("a~1.pcx"), "lower");
+  // Writing goes to the file that matches, not to a new one.
+  const int handle = pc::open("A.Pcx", pc::kCreate | pc::kTruncate | pc::kWrite, pc::kPermRead | pc::kPermWrite);
+  pc::write(handle, "new", 3);
+  pc::close(handle);
+  EXPECT_EQ(ReadHost("A.PCX"), "new");
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 2);
+}
+
+TEST_F(PathsTest, AliasesAreListedAndAccepted) {
+  MakeFile("longfilename.pcx", "1");
+  MakeFile("longfilename2.pcx", "2");
+  MakeFile("LONGFI~1.PCX", "own");  // a real 8.3 name keeps it
+  MakeFile("My Picture.pcx", "3");
+  MakeFile("\xed\x95\x9c\xea\xb8\x80.pcx", "4");  // non-ASCII bytes
+  MakeFile("photo.jpeg", "5");
+  MakeFile("a.b.c", "6");
+  MakeFile("name.", "7");
+  MakeFile("Long Directory Name/INSIDE.PCX", "in");
+  EXPECT_EQ(Names("*.*", pc::FA_DIREC),
+            (std::vector<std::string>{".", "..", "AB~1.C", "LONGDI~1", "LONGFI~1.PCX", "LONGFI~2.PCX",
+                                      "LONGFI~3.PCX", "MYPICT~1.PCX", "NAME~1", "PHOTO~1.JPE", "_~1.PCX"}));
+  EXPECT_EQ(ReadDos("LONGFI~1.PCX"), "own");
+  EXPECT_EQ(ReadDos("longfi~2.pcx"), "1");
+  EXPECT_EQ(ReadDos("LONGFI~3.PCX"), "2");
+  EXPECT_EQ(ReadDos("longfilename2.PCX"), "2");
+  EXPECT_EQ(ReadDos("_~1.PCX"), "4");
+  EXPECT_EQ(ReadDos("PHOTO~1.JPE"), "5");
+  EXPECT_EQ(ReadDos("LONGDI~1\\INSIDE.PCX"), "in");
+
+  // The same contents give the same aliases, whatever the order of creation.
+  EXPECT_EQ(pc::remove("MYPICT~1.PCX"), 0);
+  EXPECT_FALSE(fs::exists(root_ / "My Picture.pcx"));
+  MakeFile("My Picture.pcx", "3");
+  EXPECT_EQ(ReadDos("MYPICT~1.PCX"), "3");
+
+  ASSERT_EQ(pc::chdir("longdi~1"), 0);
+  EXPECT_EQ(fs::current_path(), root_ / "Long Directory Name");
+  EXPECT_EQ(Cwd(), DosPathOf(root_) + "\\Long Directory Name");
+}
+
+TEST_F(PathsTest, WorkingDirectoryRoundTrip) {
+  fs::create_directories(root_ / "One" / "Two");
+  const std::string top = DosPathOf(root_);
+  EXPECT_EQ(Cwd(), top);
+  ASSERT_EQ(pc::chdir("one"), 0);
+  EXPECT_EQ(Cwd(), top + "\\One");
+  ASSERT_EQ(pc::chdir("TWO\\"), 0);
+  EXPECT_EQ(Cwd(), top + "\\One\\Two");
+  ASSERT_EQ(pc::chdir(".."), 0);
+  EXPECT_EQ(Cwd(), top + "\\One");
+  ASSERT_EQ(pc::chdir("..\\ONE\\..\\one/two"), 0);
+  EXPECT_EQ(Cwd(), top + "\\One\\Two");
+  ASSERT_EQ(pc::chdir(top.c_str()), 0);
+  EXPECT_EQ(Cwd(), top);
+  ASSERT_EQ(pc::chdir(("c:" + top.substr(2) + "/one").c_str()), 0);
+  EXPECT_EQ(fs::current_path(), root_ / "One");
+  ASSERT_EQ(pc::chdir("C:"), 0);  // the drive alone: its current directory
+  EXPECT_EQ(fs::current_path(), root_ / "One");
+  EXPECT_EQ(pc::chdir("MISSING"), -1);
+  EXPECT_EQ(pc::chdir(""), -1);
+  EXPECT_EQ(pc::chdir("D:\\"), -1);
+  EXPECT_EQ(fs::current_path(), root_ / "One");
+
+  ASSERT_EQ(pc::chdir("C:\\"), 0);
+  EXPECT_EQ(Cwd(), "C:\\");
+  ASSERT_EQ(pc::chdir(".."), 0);  // no higher than the root
+  EXPECT_EQ(Cwd(), "C:\\");
+  ASSERT_EQ(pc::chdir(top.c_str()), 0);
+}
+
+TEST_F(PathsTest, LongPathsAndSmallBuffers) {
+  fs::path deep = root_;
+  for (int i = 0; i < 12; ++i) deep /= "directory-with-a-long-name-" + std::to_string(i);
+  fs::create_directories(deep);
+  const std::string dos = DosPathOf(deep);
+  ASSERT_GT(dos.size(), 300u);
+  ASSERT_EQ(pc::chdir(dos.c_str()), 0);
+  EXPECT_EQ(fs::current_path(), deep);
+  EXPECT_EQ(Cwd(), dos);
+
+  std::vector<char> buffer(dos.size() + 1);
+  EXPECT_EQ(pc::getcwd(buffer.data(), static_cast<int>(buffer.size())), buffer.data());
+  EXPECT_EQ(dos, buffer.data());
+  EXPECT_EQ(pc::getcwd(buffer.data(), static_cast<int>(dos.size())), nullptr);
+  char small[100];
+  EXPECT_EQ(pc::getcwd(small, sizeof small), nullptr);
+  EXPECT_EQ(pc::getcwd(small, 0), nullptr);
+
+  ASSERT_EQ(pc::chdir(DosPathOf(root_).c_str()), 0);
+  const int handle = pc::open((dos + "\\FILE.PCX").c_str(), pc::kCreate | pc::kWrite, pc::kPermRead | pc::kPermWrite);
+  EXPECT_GE(handle, 5);
+  pc::close(handle);
+  EXPECT_TRUE(fs::exists(deep / "FILE.PCX"));
+}
+
+TEST_F(PathsTest, HostNamesDosCannotSpellAppearAsAliases) {
+  fs::create_directories(root_ / "a|b" / "in\\side");
+  fs::current_path(root_ / "a|b" / "in\\side");
+  const std::string cwd = Cwd();
+  EXPECT_EQ(cwd, DosPathOf(root_) + "\\A_B~1\\IN_SID~1");
+  ASSERT_EQ(pc::chdir(".."), 0);
+  ASSERT_EQ(pc::chdir(cwd.c_str()), 0);
+  EXPECT_EQ(fs::current_path(), root_ / "a|b" / "in\\side");
+}
+
+TEST_F(PathsTest, ProgramPathIsTheRealExecutable) {
+  const std::string expected = DosPathOf(fs::canonical("/proc/self/exe"));
+  EXPECT_EQ(std::string(pc::ProgramPath("ignored")), expected);
+  EXPECT_EQ(std::string(pc::ProgramPath(nullptr)), expected);
+}
+
+}  // namespace
+}  // namespace dos_test

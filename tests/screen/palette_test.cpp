@@ -1,0 +1,339 @@
+// Screen modes and the DAC: the primitives, fills, fades, colour search,
+// cycling and grey levels, on the headless machine.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "platform/testing.h"
+#include "screen/screen.h"
+
+namespace {
+
+using Rgb = std::array<int, 3>;
+
+struct FreshMachine {
+  FreshMachine() { pc::testing::Reset(); }
+};
+
+class PaletteTest : public ::testing::Test {
+ protected:
+  FreshMachine machine;
+  Screen scr{0x13};
+
+  static Rgb DacEntry(const std::vector<std::uint8_t>& dac, int i) {
+    return {dac[3 * i], dac[3 * i + 1], dac[3 * i + 2]};
+  }
+  static Rgb DacEntry(int i) { return DacEntry(pc::testing::Dac(), i); }
+  static Rgb Saved(int i) { return {palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]}; }
+  static void Save(int i, Rgb c) {
+    for (int k = 0; k < 3; ++k) palette[3 * i + k] = static_cast<std::int8_t>(c[k]);
+  }
+  // The DAC after each millisecond 1 .. 64 while action runs.
+  static std::vector<std::vector<std::uint8_t>> DacPerMs(const std::function<void()>& action) {
+    std::vector<std::vector<std::uint8_t>> seen;
+    for (std::uint64_t ms = 1; ms <= 64; ++ms) {
+      pc::testing::ScheduleAction(ms, [&seen] { seen.push_back(pc::testing::Dac()); });
+    }
+    action();
+    return seen;
+  }
+};
+
+// ---- Modes -----------------------------------------------------------------
+
+TEST_F(PaletteTest, ObjectsSwitchOnlyWhenTheModeDiffersAndRestoreOnlyTheirOwn) {
+  EXPECT_EQ(pc::testing::ModeHistory(), (std::vector<std::uint8_t>{0x13}));
+  EXPECT_EQ(scr.oldMode, 3);
+  std::memset(palette, 9, sizeof palette);
+  {
+    Screen same(0x13);
+    EXPECT_EQ(same.oldMode, 0x13);
+    EXPECT_EQ(same.crntMode, 0x13);
+  }
+  EXPECT_EQ(pc::testing::ModeHistory().size(), 1u);
+  EXPECT_EQ(palette[100], 9);
+
+  {
+    Screen mono(7);
+    EXPECT_EQ(pc::testing::ModeHistory().back(), 7);
+    // The palette holds what the BIOS loaded for mode 7.
+    const auto dac = pc::testing::Dac();
+    for (int i = 0; i < 768; ++i) ASSERT_EQ(palette[i], dac[i]) << i;
+    mono.SetMode(0x13);
+  }
+  EXPECT_EQ(pc::testing::ModeHistory(), (std::vector<std::uint8_t>{0x13, 7, 0x13}));
+}
+
+TEST_F(PaletteTest, GetModeClearsBit7) {
+  pc::BiosSetMode(0x93);
+  EXPECT_EQ(scr.GetMode(), 0x13);
+}
+
+TEST_F(PaletteTest, ResetModeTwiceSwitchesOnce) {
+  scr.ResetMode();
+  scr.ResetMode();
+  EXPECT_EQ(pc::testing::ModeHistory(), (std::vector<std::uint8_t>{0x13, 3}));
+  EXPECT_EQ(scr.crntMode, 3);
+}
+
+// ---- DAC primitives ----------------------------------------------------------
+
+TEST_F(PaletteTest, PaletteRunsUseTheEntriesOwnPlaces) {
+  scr.FillRGB(0, 256, 1, 2, 3, 0);
+  scr.SetRGB(10, 40, 41, 42, 0);
+  scr.SetRGB(11, 50, 51, 52, 0);
+  std::int8_t pal[768];
+  std::memset(pal, 99, sizeof pal);
+  scr.GetPalette(pal, 10, 2);
+  for (int i = 0; i < 768; ++i) {
+    const int want = i >= 30 && i <= 35 ? (i < 33 ? 40 + i - 30 : 50 + i - 33) : 99;
+    ASSERT_EQ(pal[i], want) << i;
+  }
+
+  // SetPalette reads bytes 30..35 only: the rest is out of DAC range.
+  std::memset(pal, 0x7F, sizeof pal);
+  const std::int8_t run[6] = {5, 6, 7, 8, 9, 10};
+  std::memcpy(pal + 30, run, sizeof run);
+  scr.SetPalette(pal, 10, 2);
+  const auto dac = pc::testing::Dac();
+  EXPECT_EQ(DacEntry(dac, 10), (Rgb{5, 6, 7}));
+  EXPECT_EQ(DacEntry(dac, 11), (Rgb{8, 9, 10}));
+  EXPECT_EQ(DacEntry(dac, 9), (Rgb{1, 2, 3}));
+  EXPECT_EQ(DacEntry(dac, 12), (Rgb{1, 2, 3}));
+
+  std::int8_t r, g, b;
+  scr.GetRGB(11, &r, &g, &b);
+  EXPECT_EQ((Rgb{r, g, b}), (Rgb{8, 9, 10}));
+}
+
+TEST_F(PaletteTest, SetRgbSavesOnlyWhenSetIsOne) {
+  for (const std::int8_t set : {0, 1, 2}) {
+    SCOPED_TRACE(set);
+    std::memset(palette, 0, sizeof palette);
+    scr.SetRGB(5, 10, 20, 30, set);
+    EXPECT_EQ(DacEntry(5), (Rgb{10, 20, 30}));
+    EXPECT_EQ(Saved(5), set == 1 ? (Rgb{10, 20, 30}) : (Rgb{0, 0, 0}));
+    EXPECT_EQ(Saved(4), (Rgb{0, 0, 0}));
+    EXPECT_EQ(Saved(6), (Rgb{0, 0, 0}));
+  }
+  // Saved unreduced, shown in 6 bits.
+  scr.SetRGB(1, 100, 64, 63, 1);
+  EXPECT_EQ(Saved(1), (Rgb{100, 64, 63}));
+  EXPECT_EQ(DacEntry(1), (Rgb{36, 0, 63}));
+}
+
+TEST_F(PaletteTest, FillRgbFillsTheRunAndRefreshesOnlyForSetOne) {
+  scr.FillRGB(0, 256, 0, 0, 0, 0);
+  std::memset(palette, 0, sizeof palette);
+  scr.FillRGB(20, 3, 7, 8, 9, 2);
+  EXPECT_EQ(DacEntry(19), (Rgb{0, 0, 0}));
+  EXPECT_EQ(DacEntry(20), (Rgb{7, 8, 9}));
+  EXPECT_EQ(DacEntry(22), (Rgb{7, 8, 9}));
+  EXPECT_EQ(DacEntry(23), (Rgb{0, 0, 0}));
+  EXPECT_EQ(Saved(21), (Rgb{0, 0, 0}));
+  scr.FillRGB(20, 0, 1, 1, 1, 1);  // transfers nothing, still refreshes
+  EXPECT_EQ(Saved(21), (Rgb{7, 8, 9}));
+  EXPECT_EQ(DacEntry(20), (Rgb{7, 8, 9}));
+}
+
+TEST_F(PaletteTest, FillColorCopiesOneEntryAndRefreshesForAnyNonZeroSet) {
+  for (int i = 0; i < 256; ++i) scr.SetRGB(static_cast<std::uint8_t>(i), 1, 2, 3, 0);
+  scr.SetRGB(7, 30, 40, 50, 0);
+  std::memset(palette, 0, sizeof palette);
+  scr.FillColor(7, 0, 16, 0);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(DacEntry(i), (Rgb{30, 40, 50})) << i;
+  EXPECT_EQ(DacEntry(16), (Rgb{1, 2, 3}));
+  EXPECT_EQ(Saved(0), (Rgb{0, 0, 0}));
+  scr.FillColor(7, 100, 1, 2);
+  EXPECT_EQ(Saved(100), (Rgb{30, 40, 50}));
+  EXPECT_EQ(Saved(16), (Rgb{1, 2, 3}));
+}
+
+// ---- Fades -------------------------------------------------------------------
+
+TEST_F(PaletteTest, ImmediateFades) {
+  for (int i = 0; i < 768; ++i) palette[i] = static_cast<std::int8_t>(i % 64);
+  scr.FadeOut(0);
+  for (const auto c : pc::testing::Dac()) ASSERT_EQ(c, 0);
+  EXPECT_EQ(palette[700], 700 % 64);
+  scr.FadeIn(0);
+  const auto dac = pc::testing::Dac();
+  for (int i = 0; i < 768; ++i) ASSERT_EQ(dac[i], i % 64) << i;
+  EXPECT_EQ(pc::testing::NowMs(), 0u);
+}
+
+// Components to follow: 63, 1, 30, 0 and 2.
+constexpr Rgb kFirst{63, 1, 30};
+constexpr Rgb kSecond{0, 2, 63};
+
+TEST_F(PaletteTest, FadeOutLowersEveryComponentByOneAStep) {
+  Save(0, kFirst);
+  Save(200, kSecond);
+  // 12800 counts an entry: one step a millisecond.
+  const auto seen = DacPerMs([&] { scr.FadeOut(12800); });
+  ASSERT_EQ(seen.size(), 64u);
+  for (int s = 1; s <= 64; ++s) {
+    for (int k = 0; k < 3; ++k) {
+      ASSERT_EQ(DacEntry(seen[s - 1], 0)[k], std::max(kFirst[k] - s, 0)) << s;
+      ASSERT_EQ(DacEntry(seen[s - 1], 200)[k], std::max(kSecond[k] - s, 0)) << s;
+    }
+  }
+  for (const auto c : pc::testing::Dac()) ASSERT_EQ(c, 0);
+  EXPECT_EQ(Saved(0), kFirst);
+}
+
+TEST_F(PaletteTest, FadeInRaisesEachComponentInItsLastSteps) {
+  std::memset(palette, 0, sizeof palette);
+  Save(0, kFirst);
+  Save(200, kSecond);
+  const auto seen = DacPerMs([&] { scr.FadeIn(12800); });
+  ASSERT_EQ(seen.size(), 64u);
+  for (int s = 1; s <= 64; ++s) {
+    for (int k = 0; k < 3; ++k) {
+      ASSERT_EQ(DacEntry(seen[s - 1], 0)[k], std::max(kFirst[k] + s - 64, 0)) << s;
+      ASSERT_EQ(DacEntry(seen[s - 1], 200)[k], std::max(kSecond[k] + s - 64, 0)) << s;
+    }
+  }
+  // Target 63 first rises in step 2, target 1 only in step 64.
+  EXPECT_EQ(DacEntry(seen[0], 0)[0], 0);
+  EXPECT_EQ(DacEntry(seen[1], 0)[0], 1);
+  EXPECT_EQ(DacEntry(seen[62], 0)[1], 0);
+  EXPECT_EQ(DacEntry(seen[63], 0)[1], 1);
+  for (int i = 0; i < 256; ++i) ASSERT_EQ(DacEntry(i), Saved(i)) << i;
+}
+
+TEST_F(PaletteTest, FadeInWithDelay200TakesASecond) {
+  scr.FadeIn(200);
+  EXPECT_NEAR(static_cast<double>(pc::testing::NowMs()), 1000.0, 20.0);
+}
+
+TEST_F(PaletteTest, FadeOutThenFadeInShowsThePaletteAgain) {
+  for (int i = 0; i < 768; ++i) palette[i] = static_cast<std::int8_t>((i * 7) % 64);
+  scr.FadeOut(3);
+  scr.FadeIn(3);
+  const auto dac = pc::testing::Dac();
+  for (int i = 0; i < 768; ++i) ASSERT_EQ(dac[i], palette[i]) << i;
+}
+
+TEST_F(PaletteTest, NegativeDelayRunsTheStepsWithoutWaiting) {
+  // A saved component of -56 (200) is never "above 0": the stepped fade-out
+  // leaves it showing in 6 bits, the immediate one would blacken it.
+  std::memset(palette, 0, sizeof palette);
+  Save(3, {-56, 20, 0});
+  scr.FadeOut(-1);
+  EXPECT_EQ(DacEntry(3), (Rgb{200 & 63, 0, 0}));
+  // The stepped fade-in never rises towards it; the immediate one shows it.
+  scr.FadeIn(-5);
+  EXPECT_EQ(DacEntry(3), (Rgb{0, 20, 0}));
+  EXPECT_EQ(pc::testing::NowMs(), 0u);
+}
+
+// ---- Colour search -----------------------------------------------------------
+
+TEST_F(PaletteTest, ColorSearchFindsTheNearestLowestEntryBelow100) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, Rgb>> entries;  // on an all-black DAC
+    Rgb wanted;
+    int found;
+  };
+  const Case cases[] = {
+      {"all black, white wanted", {}, {64, 64, 64}, 0},
+      {"lowest white", {{9, {63, 63, 63}}, {7, {63, 63, 63}}}, {64, 64, 64}, 7},
+      {"tie goes to the lower entry", {{5, {10, 10, 12}}, {3, {10, 12, 10}}}, {10, 10, 10}, 3},
+      {"64 finds what 63 finds", {{1, {60, 60, 0}}, {2, {63, 63, 0}}}, {64, 64, 0}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scr.FillRGB(0, 256, 0, 0, 0, 0);
+    for (const auto& [i, rgb] : c.entries) {
+      scr.SetRGB(static_cast<std::uint8_t>(i), static_cast<std::int8_t>(rgb[0]),
+                 static_cast<std::int8_t>(rgb[1]), static_cast<std::int8_t>(rgb[2]), 0);
+    }
+    EXPECT_EQ(scr.ColorSearch(static_cast<std::int8_t>(c.wanted[0]),
+                              static_cast<std::int8_t>(c.wanted[1]),
+                              static_cast<std::int8_t>(c.wanted[2])),
+              c.found);
+  }
+}
+
+TEST_F(PaletteTest, ColorSearchTakesOnlyDistancesBelow100) {
+  // Every other entry is 189 away from black.
+  scr.FillRGB(0, 256, 63, 63, 63, 0);
+  scr.SetRGB(9, 33, 33, 33, 0);
+  EXPECT_EQ(scr.ColorSearch(0, 0, 0), 9);
+  scr.SetRGB(9, 33, 33, 34, 0);
+  EXPECT_EQ(scr.ColorSearch(0, 0, 0), 0);
+}
+
+// ---- Cycling and grey levels ---------------------------------------------------
+
+TEST_F(PaletteTest, RotateCyclesTheSavedRangeBothWays) {
+  const Rgb a{1, 2, 3}, b{4, 5, 6}, c{7, 8, 9};
+  for (const std::int8_t reverse : {0, 1}) {
+    SCOPED_TRACE(reverse);
+    std::memset(palette, 0, sizeof palette);
+    Save(10, a);
+    Save(11, b);
+    Save(12, c);
+    scr.FillRGB(0, 256, 0, 0, 0, 0);
+    scr.Rotate(10, 12, reverse);
+    const std::array<Rgb, 3> want = reverse == 0 ? std::array{b, c, a} : std::array{c, a, b};
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(Saved(10 + i), want[i]);
+      EXPECT_EQ(DacEntry(10 + i), want[i]);
+    }
+    EXPECT_EQ(Saved(9), (Rgb{0, 0, 0}));
+    EXPECT_EQ(Saved(13), (Rgb{0, 0, 0}));
+  }
+}
+
+TEST_F(PaletteTest, RotateOutsideItsRangeChangesNothing) {
+  for (int i = 0; i < 768; ++i) palette[i] = static_cast<std::int8_t>(i % 64);
+  scr.FillRGB(0, 256, 0, 0, 0, 0);
+  for (const auto& [start, end] : {std::pair{12, 10}, {-1, 5}, {250, 256}}) {
+    scr.Rotate(start, end, 0);
+    scr.Rotate(start, end, 1);
+  }
+  for (int i = 0; i < 768; ++i) ASSERT_EQ(palette[i], i % 64) << i;
+  for (const auto c : pc::testing::Dac()) ASSERT_EQ(c, 0);
+}
+
+TEST_F(PaletteTest, GrayTurnsEveryEntryToItsGreyLevel) {
+  std::memset(palette, 0, sizeof palette);
+  Save(1, {63, 0, 0});
+  Save(2, {0, 63, 0});
+  Save(3, {0, 0, 63});
+  Save(4, {10, 50, 30});  // (300 + 2950 + 330) / 100 = 35
+  std::int8_t before[768];
+  std::memcpy(before, palette, sizeof before);
+
+  scr.Gray(0, 0);
+  const Rgb grey[] = {{0, 0, 0}, {18, 18, 18}, {37, 37, 37}, {6, 6, 6}, {35, 35, 35}};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(DacEntry(i), grey[i]) << i;
+  EXPECT_EQ(std::memcmp(palette, before, sizeof before), 0);
+
+  scr.Gray(0, 2);
+  EXPECT_EQ(std::memcmp(palette, before, sizeof before), 0);
+
+  scr.Gray(0, 1);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(Saved(i), grey[i]) << i;
+}
+
+// ---- Frames --------------------------------------------------------------------
+
+TEST_F(PaletteTest, ClearAndCopyWholeFrames) {
+  std::vector<unsigned char> a(pc::kFrameBytes), b(pc::kFrameBytes);
+  scr.Clear(0xAB, a.data());
+  EXPECT_EQ(a, std::vector<unsigned char>(pc::kFrameBytes, 0xAB));
+  for (int i = 0; i < pc::kFrameBytes; ++i) b[i] = static_cast<unsigned char>(i * 31);
+  const auto original = b;
+  scr.Copy(b.data(), a.data());
+  EXPECT_EQ(a, original);
+  EXPECT_EQ(b, original);
+}
+
+}  // namespace

@@ -1,0 +1,21 @@
+#include "tests/sdl/fake_machine.h"
+
+namespace gawi_test {
+
+FakeMachine& Fake() {
+  static FakeMachine machine;
+  return machine;
+}
+
+}  // namespace gawi_test
+
+namespace pc::detail {
+
+void PostKey(PcKey key, bool down) { gawi_test::Fake().keys.push_back({key, down}); }
+void ReleaseAllKeys() { ++gawi_test::Fake().releases; }
+void SetLockStates(bool caps, bool num, bool scroll) {
+  gawi_test::Fake().locks.push_back({caps, num, scroll});
+}
+void RequestQuit(int) { ++gawi_test::Fake().quits; }
+
+}  // namespace pc::detail

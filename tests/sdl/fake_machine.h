@@ -1,0 +1,32 @@
+// Stands in for the machine behind the SDL backend: records what the backend
+// asks of it.
+#pragma once
+
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace gawi_test {
+
+struct KeyEvent {
+  pc::detail::PcKey key;
+  bool down;
+  bool operator==(const KeyEvent&) const = default;
+};
+
+struct LockStates {
+  bool caps, num, scroll;
+  bool operator==(const LockStates&) const = default;
+};
+
+struct FakeMachine {
+  std::vector<KeyEvent> keys;
+  std::vector<LockStates> locks;
+  int releases = 0;  // ReleaseAllKeys calls
+  int quits = 0;     // RequestQuit calls
+};
+
+// Cleared by assigning FakeMachine{}.
+FakeMachine& Fake();
+
+}  // namespace gawi_test

@@ -1,0 +1,236 @@
+// The SDL backend's pure parts: host keys to PC keys, where the frame lands
+// in the window, how the host follows the machine clock, and the speaker's
+// samples.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "platform/sdl_clock.h"
+#include "platform/sdl_keymap.h"
+#include "platform/sdl_layout.h"
+#include "platform/sdl_speaker.h"
+
+namespace pc::detail {
+namespace {
+
+// ---- Keys ------------------------------------------------------------------
+
+TEST(SdlKeymap, EnhancedKeysSendE0AndSpecialKeysTheirOwnCodes) {
+  const struct {
+    SDL_Scancode scancode;
+    PcKey key;
+  } cases[] = {
+      {SDL_SCANCODE_INSERT, 0xE052},   {SDL_SCANCODE_DELETE, 0xE053},
+      {SDL_SCANCODE_HOME, 0xE047},     {SDL_SCANCODE_END, 0xE04F},
+      {SDL_SCANCODE_PAGEUP, 0xE049},   {SDL_SCANCODE_PAGEDOWN, 0xE051},
+      {SDL_SCANCODE_UP, 0xE048},       {SDL_SCANCODE_DOWN, 0xE050},
+      {SDL_SCANCODE_LEFT, 0xE04B},     {SDL_SCANCODE_RIGHT, 0xE04D},
+      {SDL_SCANCODE_RCTRL, 0xE01D},    {SDL_SCANCODE_RALT, 0xE038},
+      {SDL_SCANCODE_KP_ENTER, 0xE01C}, {SDL_SCANCODE_KP_DIVIDE, 0xE035},
+      {SDL_SCANCODE_LGUI, 0xE05B},     {SDL_SCANCODE_RGUI, 0xE05C},
+      {SDL_SCANCODE_APPLICATION, 0xE05D},
+      {SDL_SCANCODE_PRINTSCREEN, kPrintScreen},
+      {SDL_SCANCODE_PAUSE, kPause},
+      // Their older twins on the keypad and the left side stay single bytes.
+      {SDL_SCANCODE_KP_0, 0x52},       {SDL_SCANCODE_KP_PERIOD, 0x53},
+      {SDL_SCANCODE_KP_7, 0x47},       {SDL_SCANCODE_KP_MULTIPLY, 0x37},
+      {SDL_SCANCODE_LCTRL, 0x1D},      {SDL_SCANCODE_LALT, 0x38},
+      {SDL_SCANCODE_RETURN, 0x1C},     {SDL_SCANCODE_SLASH, 0x35},
+      {SDL_SCANCODE_NONUSBACKSLASH, 0x56},
+      {SDL_SCANCODE_BACKSLASH, 0x2B},  {SDL_SCANCODE_NONUSHASH, 0x2B},
+      {SDL_SCANCODE_F10, 0x44},        {SDL_SCANCODE_F11, 0x57},
+      {SDL_SCANCODE_F12, 0x58},        {SDL_SCANCODE_NUMLOCKCLEAR, 0x45},
+      {SDL_SCANCODE_INTERNATIONAL1, 0x73},
+  };
+  for (const auto& c : cases) {
+    PcKey key = 0;
+    ASSERT_TRUE(PcKeyFromScancode(c.scancode, key)) << SDL_GetScancodeName(c.scancode);
+    EXPECT_EQ(key, c.key) << SDL_GetScancodeName(c.scancode);
+  }
+}
+
+TEST(SdlKeymap, KeysAPcKeyboardLacksAreNotPassedOn) {
+  for (SDL_Scancode scancode : {SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_LANG1, SDL_SCANCODE_LANG2,
+                                SDL_SCANCODE_MUTE, SDL_SCANCODE_KP_EQUALS, SDL_SCANCODE_F13,
+                                SDL_SCANCODE_AUDIONEXT}) {
+    PcKey key = 0;
+    EXPECT_FALSE(PcKeyFromScancode(scancode, key)) << SDL_GetScancodeName(scancode);
+  }
+}
+
+TEST(SdlKeymap, EveryCodeIsWellFormedAndBelongsToOnePosition) {
+  std::map<PcKey, std::vector<SDL_Scancode>> positions;
+  for (int i = 0; i < SDL_NUM_SCANCODES; ++i) {
+    PcKey key = 0;
+    if (!PcKeyFromScancode(static_cast<SDL_Scancode>(i), key)) continue;
+    positions[key].push_back(static_cast<SDL_Scancode>(i));
+    const unsigned code = key & 0xFF;
+    const unsigned prefix = key >> 8;
+    EXPECT_TRUE(key == kPause || ((prefix == 0 || prefix == 0xE0) && code >= 1 && code < 0x80))
+        << std::hex << key;
+  }
+  for (const auto& [key, scancodes] : positions) {
+    if (key == 0x2B) continue;  // backslash: the US and the ISO position
+    EXPECT_EQ(scancodes.size(), 1u) << std::hex << key;
+  }
+  EXPECT_EQ(positions[0x2B].size(), 2u);
+}
+
+// ---- Frame layout ----------------------------------------------------------
+
+TEST(SdlLayout, FitsTheFourToThreeShapeCentredWithWholeNumberScales) {
+  const struct {
+    int width, height;
+    FrameLayout expected;
+  } cases[] = {
+      {960, 720, {0, 0, 960, 720, 3, 3}},          // the default window
+      {1600, 1200, {0, 0, 1600, 1200, 5, 6}},      // exact in both axes
+      {1920, 1080, {240, 0, 1440, 1080, 4, 5}},    // bars left and right
+      {1280, 1024, {0, 32, 1280, 960, 4, 4}},      // bars above and below
+      {3840, 2160, {480, 0, 2880, 2160, 9, 10}},
+      {640, 480, {0, 0, 640, 480, 2, 2}},
+      {700, 1000, {0, 237, 700, 525, 2, 2}},
+      {320, 240, {0, 0, 320, 240, 1, 1}},
+      {320, 200, {26, 0, 267, 200, 1, 1}},         // smaller than the frame: no zero scale
+      {1, 1, {0, 0, 1, 1, 1, 1}},
+      {0, 0, {0, 0, 0, 0, 1, 1}},                  // minimised
+      {500, 0, {0, 0, 0, 0, 1, 1}},
+  };
+  for (const auto& c : cases) {
+    const FrameLayout got = FitFrame(c.width, c.height);
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+    EXPECT_EQ(got.x, c.expected.x);
+    EXPECT_EQ(got.y, c.expected.y);
+    EXPECT_EQ(got.w, c.expected.w);
+    EXPECT_EQ(got.h, c.expected.h);
+    EXPECT_EQ(got.scale_x, c.expected.scale_x);
+    EXPECT_EQ(got.scale_y, c.expected.scale_y);
+  }
+}
+
+TEST(SdlLayout, WindowScaleTakesOnlyAWholeNumberInRange) {
+  const struct {
+    const char* text;
+    int scale;
+  } cases[] = {
+      {nullptr, 3}, {"", 3}, {"1", 1}, {"5", 5}, {"64", 64}, {"65", 3}, {"0", 3},
+      {"-2", 3},    {"3x", 3}, {" 4", 3}, {"abc", 3}, {"99999999999999999999", 3},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WindowScaleFromText(c.text), c.scale) << (c.text ? c.text : "(none)");
+  }
+}
+
+// ---- Clock -----------------------------------------------------------------
+
+TEST(SdlClock, WaitsForTheHostAndForgetsALargeLag) {
+  constexpr std::int64_t kBase = 1'000'000'000;
+  constexpr std::int64_t kMachine = 5'000'000;
+  constexpr std::int64_t kDue = kBase + kMachine;
+  const struct {
+    std::int64_t host_ns;
+    ClockStep expected;
+  } cases[] = {
+      {kDue - 700'000, {kBase, kDue}},                     // ahead: sleep until due
+      {kDue, {kBase, 0}},                                  // on time
+      {kDue + kMaxLagNs, {kBase, 0}},                      // a little behind: catch up
+      {kDue + kMaxLagNs + 1, {kDue + kMaxLagNs + 1 - kMachine, 0}},  // far behind: go on from now
+  };
+  for (const auto& c : cases) {
+    const ClockStep step = FollowMachineClock(c.host_ns, kMachine, kBase);
+    EXPECT_EQ(step.base_ns, c.expected.base_ns) << c.host_ns - kDue;
+    EXPECT_EQ(step.wake_ns, c.expected.wake_ns) << c.host_ns - kDue;
+  }
+}
+
+// ---- Speaker ---------------------------------------------------------------
+
+constexpr int kRate = 48000;
+constexpr std::int64_t kMs = 1'000'000;
+constexpr int kRampSamples = static_cast<int>(SpeakerSynth::kRampNs * kRate / 1'000'000'000);
+
+std::vector<float> Render(SpeakerSynth& synth, int count, std::int64_t start_ns = 0) {
+  std::vector<float> out(count, 1.0f);
+  synth.Render(out.data(), count, start_ns);
+  return out;
+}
+
+TEST(SdlSpeaker, SilentUntilATone) {
+  SpeakerSynth synth(kRate);
+  synth.Change(1 * kMs, 0);
+  for (float sample : Render(synth, 4800)) ASSERT_EQ(sample, 0.0f);
+}
+
+TEST(SdlSpeaker, ToneStartsAndEndsOnTimeWithRampsAndNoOffset) {
+  SpeakerSynth synth(kRate);
+  synth.Change(10 * kMs, 1000);
+  synth.Change(20 * kMs, 0);
+  const std::vector<float> out = Render(synth, 30 * kRate / 1000);
+  const int on = 10 * kRate / 1000;
+  const int off = 20 * kRate / 1000;
+  const float first_step = SpeakerSynth::kVolume / kRampSamples * 1.01f;
+
+  for (int i = 0; i < on; ++i) ASSERT_EQ(out[i], 0.0f) << i;
+  EXPECT_GT(std::fabs(out[on]), 0.0f);
+  EXPECT_LE(std::fabs(out[on]), first_step);  // fades in: no click
+  float loudest = 0.0f;
+  for (int i = on + kRampSamples; i < off; ++i) loudest = std::max(loudest, std::fabs(out[i]));
+  EXPECT_FLOAT_EQ(loudest, SpeakerSynth::kVolume);
+  int last = 0;
+  for (int i = off; i < static_cast<int>(out.size()); ++i) {
+    if (out[i] != 0.0f) last = i;
+  }
+  EXPECT_LT(last, off + kRampSamples);  // fades out within the ramp ...
+  EXPECT_LE(std::fabs(out[last]), first_step);  // ... down to nearly nothing
+
+  double sum = 0.0;
+  for (float sample : out) sum += sample;
+  EXPECT_LT(std::fabs(sum / (off - on)), 0.01 * SpeakerSynth::kVolume);  // centred on zero
+}
+
+TEST(SdlSpeaker, FrequencyChangeKeepsThePhase) {
+  // 1000 Hz is high for 24 samples; a quarter period in, the tone changes to
+  // 2000 Hz, which has a quarter of its period left to stay high: 6 samples.
+  SpeakerSynth synth(kRate);
+  synth.Change(0, 1000);
+  synth.Change(250'000, 2000);
+  const std::vector<float> out = Render(synth, 96);
+  int high = 0;
+  while (out[high] > 0.0f) ++high;
+  EXPECT_EQ(high, 18);
+  int low = high;
+  while (out[low] < 0.0f) ++low;
+  EXPECT_EQ(low - high, 12);  // then half periods of 2000 Hz
+}
+
+TEST(SdlSpeaker, CallbackSizesDoNotChangeTheSound) {
+  const auto script = [](SpeakerSynth& synth) {
+    synth.Change(1'234'567, 3000);
+    synth.Change(11'234'567, 4000);
+    synth.Change(21'234'567, 0);
+    synth.Change(33'333'333, 1000);
+    synth.Change(83'333'333, 0);
+  };
+  constexpr int kCount = 100 * kRate / 1000;
+  SpeakerSynth whole(kRate);
+  script(whole);
+  const std::vector<float> expected = Render(whole, kCount);
+
+  SpeakerSynth pieces(kRate);
+  script(pieces);
+  std::vector<float> got;
+  const int sizes[] = {1, 7, 100, 513, 2048};
+  for (int done = 0, i = 0; done < kCount; ++i) {
+    const int size = std::min(sizes[i % 5], kCount - done);
+    const std::vector<float> part =
+        Render(pieces, size, static_cast<std::int64_t>(done * 1e9 / kRate));
+    got.insert(got.end(), part.begin(), part.end());
+    done += size;
+  }
+  EXPECT_EQ(got, expected);
+}
+
+}  // namespace
+}  // namespace pc::detail

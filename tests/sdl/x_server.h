@@ -1,0 +1,50 @@
+// The test's own line to the X server, kept apart from the tests so that
+// Xlib's macros (None, Bool, Status, ...) stay out of them. While it is open
+// a private server keeps its state (lock keys) between windows.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace gawi_test {
+
+struct Capture {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;  // row by row, 3 bytes a pixel
+};
+
+class XServer {
+ public:
+  XServer() = default;
+  ~XServer();
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+
+  // False when no X server can be reached.
+  bool Open();
+  // True when XTest key injection is available.
+  bool CanType() const { return fake_key_ != nullptr; }
+
+  // Caps Lock and Num Lock as the server's keyboard holds them.
+  void SetLocks(bool caps, bool num);
+  // A key event at an X key code (Linux input code + 8), as from the
+  // keyboard itself.
+  void Key(unsigned keycode, bool down);
+  // Gives the keyboard focus to the window, or to a fresh window of ours.
+  void Focus(SDL_Window* window);
+  void FocusElsewhere();
+  // What the window shows, after every request of SDL's connection is done.
+  Capture Grab(SDL_Window* window);
+  // The window manager's close request (WM_DELETE_WINDOW).
+  void RequestClose(SDL_Window* window);
+
+ private:
+  void* display_ = nullptr;   // Display*
+  void* xtst_ = nullptr;      // libXtst, loaded at run time (no headers needed)
+  void* fake_key_ = nullptr;  // its XTestFakeKeyEvent
+  unsigned long other_window_ = 0;
+};
+
+}  // namespace gawi_test
