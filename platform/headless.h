@@ -70,6 +70,7 @@ class HeadlessBackend final : public Backend {
 
   void Schedule(std::uint64_t at_ms, Event event);
   std::vector<testing::Tone> Tones(std::uint64_t now_ns) const;
+  std::uint64_t presentations() const { return presentations_; }
 
  private:
   void LoadScript(const std::filesystem::path& script);
@@ -82,6 +83,7 @@ class HeadlessBackend final : public Backend {
   std::filesystem::path start_dir_;
   std::filesystem::path tone_log_;
   std::vector<testing::Tone> tones_;
+  std::uint64_t presentations_ = 0;
   bool sounding_ = false;
   std::uint64_t tone_start_ns_ = 0;
 };

@@ -248,7 +248,7 @@ void HeadlessBackend::Run(Event& event) {
   }
 }
 
-void HeadlessBackend::Present(const Picture& /*picture*/) {}
+void HeadlessBackend::Present(const Picture& /*picture*/) { ++presentations_; }
 
 void HeadlessBackend::Speaker(unsigned hz, std::uint64_t now_ns) {
   if (sounding_) {

@@ -21,9 +21,10 @@ namespace pc::detail {
 
 namespace {
 
-// BusyWait work is kept in units of 1/256 ps: one count is 78125 units.
+// BusyWait work is kept in units of 1/256 ns: one count (1/3276800 s) is
+// 78125 of them.
 constexpr std::uint64_t kUnitsPerCount = 78125;
-constexpr std::uint64_t kUnitsPerMs = 256'000'000'000;
+constexpr std::uint64_t kUnitsPerMs = 256'000'000;
 constexpr std::uint64_t kFramesPerSecond = 70;
 constexpr std::uint64_t kNsPerSecond = 1'000'000'000;
 

@@ -63,6 +63,8 @@ detail::Picture Screenshot() {
 
 std::vector<std::uint8_t> ModeHistory() { return detail::TheMachine().mode_history; }
 
+std::uint64_t Presentations() { return Backend().presentations(); }
+
 void FailAllocations(int after) { detail::TheMachine().allocations_left = after < 0 ? -1 : after; }
 
 }  // namespace pc::testing

@@ -15,8 +15,11 @@ namespace pc::testing {
 
 // A fresh machine on the headless backend: text mode 3 with its default
 // colours, video memory cleared, the BIOS routine on INT 9, interrupts
-// enabled, BIOS data area cleared, clock at 0, no keys held or queued, tone
-// log empty, no allocation failures.
+// enabled, BIOS data area at power-on (shift state 0, keyboard buffer empty
+// with head and tail at 001Eh), clock at 0, no keys held or queued, tone log
+// empty, no allocation failures. Scheduled work must not itself call delay,
+// BusyWait or Idle. Code that runs for 60 s of virtual time after the last
+// scheduled event is taken to hang: the process ends with exit status 3.
 void Reset();
 
 // Virtual time since Reset, in milliseconds (rounded down).
@@ -49,6 +52,10 @@ bool WritePng(const detail::Picture& picture, const std::string& host_path);
 
 // Mode switches since Reset, in order (the mode numbers passed to the BIOS).
 std::vector<std::uint8_t> ModeHistory();
+
+// Pictures handed to the display since Reset: at most 70 a second, and only
+// after the frame, the DAC or the mode changed.
+std::uint64_t Presentations();
 
 // The next `after` far-heap allocations succeed, then every one fails until
 // FailAllocations(-1).

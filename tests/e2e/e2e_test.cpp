@@ -1,3 +1,268 @@
+// The whole program, as a user drives it: the real gawi executable on the
+// headless backend, a key script, and what it leaves behind.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "pcx/pcx.h"
+#include "platform/testing.h"
 #include "tests/e2e/gawi_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::Image;
+
+using e2e::Sandbox;
+
+// The start-up fade (about a second) and beep are over by then.
+constexpr const char* kStarted = "wait 1500\n";
+
+// A picture as it stands in a PCX file: the window's size, the pixels and
+// the 6-bit palette.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;  // width x height
+  std::array<std::uint8_t, 768> palette{};
+  std::uint8_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+std::string Dos(const fs::path& host) { return "C:" + host.string(); }
+
+// Loads a picture with the kit's own loader on an in-process machine.
+Picture LoadPicture(const fs::path& path) {
+  pc::testing::Reset();
+  Pcx256 pcx(0x13);
+  std::vector<unsigned char> frame(pc::kFrameBytes, 0);
+  Picture picture;
+  if (pcx.Load(Dos(path).c_str(), frame.data(), 1) != 0) return picture;
+  picture.width = std::min(pcx.header.x2 - pcx.header.x1 + 1, 320);
+  picture.height = std::min(pcx.header.y2 - pcx.header.y1 + 1, 200);
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) picture.pixels.push_back(frame[y * 320 + x]);
+  }
+  for (int i = 0; i < 768; ++i) picture.palette[i] = static_cast<std::uint8_t>(palette[i]);
+  return picture;
+}
+
+// Writes a width x height picture whose pixel (x, y) is pixel(x, y), with
+// colour entry i = (r, g, b) of colour(i), through the kit's own writer.
+template <typename PixelFn, typename ColourFn>
+void WritePicture(const fs::path& path, int width, int height, PixelFn pixel, ColourFn colour) {
+  pc::testing::Reset();
+  Pcx256 pcx(0x13);
+  for (int i = 0; i < 256; ++i) {
+    const auto [r, g, b] = colour(i);
+    pcx.SetRGB(static_cast<std::uint8_t>(i), static_cast<std::int8_t>(r), static_cast<std::int8_t>(g),
+               static_cast<std::int8_t>(b), 1);
+  }
+  std::vector<unsigned char> frame(pc::kFrameBytes, 0);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) frame[y * 320 + x] = static_cast<unsigned char>(pixel(x, y));
+  }
+  ASSERT_EQ(pcx.Save(Dos(path).c_str(), 0, 0, width - 1, height - 1, frame.data()), 0);
+}
+
+std::uint32_t Rgb(const Picture& picture, int index) {
+  const auto expand = [](unsigned c) { return static_cast<std::uint32_t>(pc::detail::Expand6To8(c)); };
+  return expand(picture.palette[index * 3]) << 16 | expand(picture.palette[index * 3 + 1]) << 8 |
+         expand(picture.palette[index * 3 + 2]);
+}
+
+// The entry nearest to (r, g, b) as the program searches it.
+int Nearest(const Picture& picture, int r, int g, int b) {
+  int best = 100, found = 0;
+  for (int i = 0; i < 256; ++i) {
+    const int d = std::abs(picture.palette[i * 3] - r) + std::abs(picture.palette[i * 3 + 1] - g) +
+                  std::abs(picture.palette[i * 3 + 2] - b);
+    if (d < best) {
+      best = d;
+      found = i;
+    }
+  }
+  return found;
+}
+
+// Every pixel of the saved picture equals the source's pixel at the region.
+void ExpectRegion(const Picture& saved, const Picture& source, int left, int top) {
+  for (int y = 0; y < saved.height; ++y) {
+    for (int x = 0; x < saved.width; ++x) {
+      ASSERT_EQ(saved.At(x, y), source.At(left + x, top + y)) << "pixel " << x << "," << y;
+    }
+  }
+}
+
+PCXHEADER Header(const fs::path& path) {
+  PCXHEADER header{};
+  std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(&header), sizeof header);
+  return header;
+}
+
+int CountTones(const e2e::Run& run, unsigned hz) {
+  int n = 0;
+  for (const auto& tone : run.tones) n += tone.hz == hz;
+  return n;
+}
+
+TEST(Startup, ShowsThePictureWithTheFirstBoxAndReadout) {
+  Sandbox box;
+  const e2e::Run run = box.Gawi(std::string(kStarted) + "snapshot start.png\ntap ESC\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_FALSE(run.tones.empty());
+  EXPECT_EQ(run.tones[0].hz, 1000u);
+  EXPECT_EQ(run.tones[0].duration_ms, 50u);
+  EXPECT_GE(run.tones[0].start_ms, 800u) << "the beep follows a fade-in of about a second";
+
+  const Picture art = LoadPicture(e2e::GawiHome() / "art.pcx");
+  ASSERT_EQ(art.width, 320);
+  const Image shot = box.Snapshot("start.png");
+  ASSERT_EQ(shot.width, 320);
+  const int white = Nearest(art, 64, 64, 64);
+  const int blue = Nearest(art, 0, 0, 50);
+  // The 16 x 32 XOR outline at the top left, the picture inside and outside it.
+  for (int y = 0; y <= 31; ++y) {
+    EXPECT_EQ(shot.At(0, y), Rgb(art, art.At(0, y) ^ white)) << y;
+    EXPECT_EQ(shot.At(15, y), Rgb(art, art.At(15, y) ^ white)) << y;
+  }
+  for (int x = 1; x < 15; ++x) EXPECT_EQ(shot.At(x, 31), Rgb(art, art.At(x, 31) ^ white)) << x;
+  EXPECT_EQ(shot.At(8, 16), Rgb(art, art.At(8, 16)));
+  EXPECT_EQ(shot.At(16, 16), Rgb(art, art.At(16, 16)));
+  // The read-out panel at the bottom, its shadow strip, and the picture above.
+  EXPECT_EQ(shot.At(1, 180), Rgb(art, blue));
+  EXPECT_EQ(shot.At(200, 190), Rgb(art, blue));
+  EXPECT_EQ(shot.At(202, 191), Rgb(art, 0));
+  EXPECT_EQ(shot.At(100, 170), Rgb(art, art.At(100, 170)));
+}
+
+TEST(Startup, EndsWithEscOrAltX) {
+  for (const char* ending : {"tap ESC\n", "down LALT\ntap X\nup LALT\n", "down RALT\ntap X\nup RALT\n"}) {
+    Sandbox box;
+    const e2e::Run run = box.Gawi(std::string(kStarted) + ending + "wait 500\n");
+    EXPECT_EQ(run.status, 0) << ending << run.err;
+  }
+  // Alt alone or X alone does not end it: the script runs out instead.
+  Sandbox box;
+  const e2e::Run run = box.Gawi(std::string(kStarted) + "tap LALT\ntap X\n");
+  EXPECT_EQ(run.status, 3);
+}
+
+// The size read-out follows the box: cut the box at once and compare the saved
+// file's window with what the keys did.
+TEST(SaveRegion, SavesExactlyTheBoxedPixels) {
+  Sandbox box;
+  // Five passes of Ctrl+Right, then three of Down with Caps Lock (steps of 5).
+  const e2e::Run run = box.Gawi(std::string(kStarted) +
+                           "down RCTRL\ndown RIGHT\nwait 500\nup RIGHT\nup RCTRL\n"
+                           "tap CAPSLOCK\nwait 200\ndown DOWN\nwait 300\nup DOWN\ntap CAPSLOCK\n"
+                           "wait 300\ntap F2\nwait 200\ntype pic\ntap ENTER\nwait 300\ntap ESC\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  ASSERT_TRUE(fs::exists(box / "PIC.PCX")) << "saved under the typed name with the extension PCX";
+  const PCXHEADER header = Header(box / "PIC.PCX");
+  const Picture saved = LoadPicture(box / "PIC.PCX");
+  EXPECT_EQ(saved.width, header.x2 - header.x1 + 1);
+  EXPECT_GT(saved.width, 16) << "Ctrl+Right widened the box";
+  EXPECT_GT(header.y1, 0) << "the moved box starts lower";
+  const Picture art = LoadPicture(e2e::GawiHome() / "art.pcx");
+  ExpectRegion(saved, art, header.x1, header.y1);
+  EXPECT_EQ(saved.palette, art.palette) << "the file holds the colours on display";
+  EXPECT_EQ(CountTones(run, 3000), 1) << "the save dialog beeps once";
+}
+
+TEST(SaveRegion, ProposesTheLastNameAndForcesTheExtension) {
+  Sandbox box;
+  const e2e::Run run = box.Gawi(std::string(kStarted) +
+                           "tap F2\nwait 200\ntype pic\ntap ENTER\nwait 300\n"
+                           // Enter alone saves the proposed name again.
+                           "tap F2\nwait 200\ntap ENTER\nwait 300\n"
+                           // A typed character replaces the proposal; the extension becomes PCX.
+                           "tap F2\nwait 200\ntype shot.bmp\ntap ENTER\nwait 300\n"
+                           "tap F2\nwait 200\ntype abcdefghijkl\ntap ENTER\nwait 300\n"
+                           // Esc writes nothing and does not end the program.
+                           "tap F2\nwait 200\ntype nope\ntap ESC\nwait 500\n"
+                           "snapshot after.png\ntap ESC\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::exists(box / "PIC.PCX"));
+  EXPECT_TRUE(fs::exists(box / "SHOT.PCX"));
+  EXPECT_TRUE(fs::exists(box / "ABCDEFGH.PCX"));
+  EXPECT_FALSE(fs::exists(box / "NOPE.PCX"));
+  EXPECT_EQ(CountTones(run, 3000), 5);
+  EXPECT_TRUE(fs::exists(box / "after.png")) << "the Esc that cancelled the dialog did not end the program";
+}
+
+TEST(SaveRegion, AFailedSaveIsReportedAndLeavesNoFile) {
+  Sandbox box;
+  // DOS forbids '*' in names: the save cannot be made.
+  const e2e::Run run = box.Gawi(std::string(kStarted) +
+                           "tap F2\nwait 200\ntype a*b\ntap ENTER\nwait 500\nsnapshot failed.png\n"
+                           "tap SPACE\nwait 300\ntap ESC\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const auto& entry : fs::directory_iterator(box.dir())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name[0] == '.' || entry.path().extension() == ".png") << name << " left behind";
+  }
+  EXPECT_EQ(CountTones(run, 300), 1) << "a distinct low tone";
+  const Image failed = box.Snapshot("failed.png");
+  const Picture art = LoadPicture(e2e::GawiHome() / "art.pcx");
+  EXPECT_EQ(failed.At(260, 104), Rgb(art, Nearest(art, 0, 0, 50))) << "the dialog stays until a key";
+}
+
+TEST(LoadPicture, ChooserLoadsEntersDirectoriesAndDeletes) {
+  Sandbox box;
+  fs::create_directory(box / "sub");
+  const auto grey = [](int i) { return std::array<int, 3>{i / 4, i / 4, 63 - i / 4}; };
+  WritePicture(box / "sub" / "small.pcx", 33, 21, [](int x, int y) { return (x * 7 + y * 3) & 0xFF; }, grey);
+  WritePicture(box / "gone.pcx", 4, 4, [](int, int) { return 1; }, grey);
+  // The list: <..> (entry 1), <SUB>, GONE.PCX. Delete GONE.PCX, then enter
+  // SUB (its list: <..>, SMALL.PCX) and load SMALL.PCX.
+  const e2e::Run run = box.Gawi(std::string(kStarted) +
+                           "tap F3\nwait 300\ntap DOWN 50\ntap DOWN 50\nwait 200\ntap DELETE 50\nwait 200\n"
+                           "tap UP 50\nwait 200\ntap ENTER 50\nwait 400\ntap DOWN 50\nwait 200\ntap ENTER 50\n"
+                           "wait 1500\nsnapshot loaded.png\ntap ESC\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_FALSE(fs::exists(box / "gone.pcx"));
+  EXPECT_TRUE(fs::exists(box / "sub" / "small.pcx"));
+  EXPECT_EQ(CountTones(run, 2000), 1) << "the directory change";
+  const Picture small = LoadPicture(box / "sub" / "small.pcx");
+  const Image shot = box.Snapshot("loaded.png");
+  ASSERT_EQ(shot.width, 320);
+  EXPECT_EQ(shot.At(20, 10), Rgb(small, small.At(20, 10)));
+  EXPECT_EQ(shot.At(32, 20), Rgb(small, small.At(32, 20)));
+  EXPECT_EQ(shot.At(100, 100), Rgb(small, 0)) << "colour 0 around a small picture";
+}
+
+TEST(LoadPicture, EscInTheChooserKeepsPictureAndRunsOn) {
+  Sandbox box;
+  const e2e::Run run = box.Gawi(std::string(kStarted) + "snapshot before.png\ntap F3\nwait 300\ntap ESC\nwait 500\n"
+                           "snapshot after.png\ntap ESC\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Image before = box.Snapshot("before.png");
+  const Image after = box.Snapshot("after.png");
+  ASSERT_FALSE(after.rgb.empty()) << "the Esc that closed the chooser did not end the program";
+  EXPECT_EQ(before.rgb, after.rgb);
+}
+
+TEST(Help, ShowsTheHelpPictureUntilANewKeyAndRestoresTheColours) {
+  Sandbox box;
+  const e2e::Run run = box.Gawi(std::string(kStarted) +
+                           "snapshot before.png\ndown F1\nwait 1500\nsnapshot help.png\nwait 500\nup F1\n"
+                           "wait 300\nsnapshot still.png\ntap F2\nwait 1500\nsnapshot after.png\ntap ESC\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(CountTones(run, 2000), 1);
+  EXPECT_EQ(CountTones(run, 3000), 0) << "the key that left the help screen started no command";
+  const Picture help = LoadPicture(e2e::GawiHome() / "help.pcx");
+  const Image shown = box.Snapshot("help.png");
+  ASSERT_EQ(help.width, 320);
+  for (int y = 0; y < 200; y += 7) {
+    for (int x = 0; x < 320; x += 5) ASSERT_EQ(shown.At(x, y), Rgb(help, help.At(x, y))) << x << "," << y;
+  }
+  EXPECT_EQ(box.Snapshot("still.png").rgb, shown.rgb) << "releasing F1 does not end the help screen";
+  EXPECT_EQ(box.Snapshot("after.png").rgb, box.Snapshot("before.png").rgb);
+}
+
+}  // namespace

@@ -15,7 +15,7 @@
 namespace pcx_test {
 namespace {
 
-bool Succeeds(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+bool Succeeds(const std::string& command) { return std::system(("(" + command + ") >/dev/null 2>&1").c_str()) == 0; }
 
 bool HaveCommand(const std::string& name) { return Succeeds("command -v " + name); }
 

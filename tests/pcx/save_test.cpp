@@ -41,7 +41,7 @@ TEST_F(SaveTest, FileIsHeaderRowsAndTrailerWithTheDisplayedColours) {
     for (int x = 10; x <= 109; ++x) frame[y * 320 + x] = static_cast<unsigned char>(x == 10 ? 0x05 : 0x06);
   }
   const Bytes file = SaveFile(10, 20, 109, 69);
-  ASSERT_EQ(file.size(), 128u + 50 * 4 + 769);
+  ASSERT_EQ(file.size(), 128u + 50 * 5 + 769);
 
   Bytes header(128, 0);
   header[0] = 0x0A;

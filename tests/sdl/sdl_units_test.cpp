@@ -210,8 +210,8 @@ TEST(SdlSpeaker, CallbackSizesDoNotChangeTheSound) {
     synth.Change(1'234'567, 3000);
     synth.Change(11'234'567, 4000);
     synth.Change(21'234'567, 0);
-    synth.Change(33'333'333, 1000);
-    synth.Change(83'333'333, 0);
+    synth.Change(33'340'000, 1000);
+    synth.Change(83'340'000, 0);
   };
   constexpr int kCount = 100 * kRate / 1000;
   SpeakerSynth whole(kRate);

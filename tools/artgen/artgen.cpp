@@ -227,14 +227,13 @@ class Art {
         const double t = 0.85 - (y - far) / (kHorizon - far + 1) * 0.7;
         Plot(x, y, Shade(kFarLand, t, x, y));
       }
-      if (x < 150) {
-        const double near = 96 + 9 * std::sin(x * 0.045 + 2.0) + 4 * std::sin(x * 0.15) + (150 - x) * 0.06 -
-                            std::max(0.0, 40.0 - x) * 0.5;
-        const double slope = 9 * 0.045 * std::cos(x * 0.045 + 2.0) + 4 * 0.15 * std::cos(x * 0.15);
-        for (int y = static_cast<int>(near); y < kHorizon; ++y) {
-          const double t = 0.55 + slope * 0.5 - (y - near) / 40.0;
-          Plot(x, y, Shade(kNearLand, t, x, y));
-        }
+      // The near ridge runs down into the sea towards the middle.
+      const double near = 94 + 9 * std::sin(x * 0.045 + 2.0) + 4 * std::sin(x * 0.15) +
+                          std::max(0.0, x - 100.0) * 0.45 - std::max(0.0, 40.0 - x) * 0.5;
+      const double slope = 9 * 0.045 * std::cos(x * 0.045 + 2.0) + 4 * 0.15 * std::cos(x * 0.15);
+      for (int y = static_cast<int>(near); y < kHorizon; ++y) {
+        const double t = 0.55 + slope * 0.5 - (y - near) / 40.0;
+        Plot(x, y, Shade(kNearLand, t, x, y));
       }
     }
   }
@@ -310,8 +309,9 @@ class Art {
       px = qx;
       py = qy;
     }
-    for (int i = 0; i < 4; ++i) {  // tail bows
-      const int bx = x - 4 - i * 6;
+    Line(x, y + 20, x - 22, y + 47, kGrey.start + 6);  // tail
+    for (int i = 0; i < 4; ++i) {  // bows on the tail
+      const int bx = x - (4 + i * 7) * 22 / 27;
       const int by = y + 24 + i * 7;
       Triangle(bx - 2, by - 2, bx + 2, by, bx - 2, by + 2, kHue.start + 2 * i);
     }
@@ -333,7 +333,7 @@ class Art {
   }
 
   static constexpr int kSunX = 232;
-  static constexpr int kSunY = 106;
+  static constexpr int kSunY = 80;
   std::array<std::int8_t, 768> palette_{};
   std::vector<unsigned char> frame_;
 };

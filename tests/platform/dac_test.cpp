@@ -1,0 +1,86 @@
+// The DAC through ports 3C7h, 3C8h and 3C9h.
+#include "platform/pc.h"
+#include "platform/testing.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Rgb {
+  int r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+
+Rgb Entry(int index) {
+  const auto dac = pc::testing::Dac();
+  return {dac[3 * index], dac[3 * index + 1], dac[3 * index + 2]};
+}
+
+void Write(std::initializer_list<std::uint8_t> bytes) {
+  for (std::uint8_t byte : bytes) pc::outportb(0x3C9, byte);
+}
+
+class DacTest : public ::testing::Test {
+ protected:
+  void SetUp() override { pc::testing::Reset(); }
+};
+
+TEST_F(DacTest, WritesKeepSixBitsAndMoveOnAfterBlue) {
+  pc::outportb(0x3C8, 10);
+  Write({0xFF, 0x40, 0x3F, 1, 2, 3});
+  EXPECT_EQ(Entry(10), (Rgb{63, 0, 63}));
+  EXPECT_EQ(Entry(11), (Rgb{1, 2, 3}));
+  EXPECT_EQ(pc::inportb(0x3C8), 12);
+}
+
+TEST_F(DacTest, ReadsReturnComponentsInOrderAndMoveOnAfterBlue) {
+  pc::outportb(0x3C8, 200);
+  Write({10, 20, 30, 40, 50, 60});
+  pc::outportb(0x3C7, 200);
+  std::vector<int> read;
+  for (int i = 0; i < 6; ++i) read.push_back(pc::inportb(0x3C9));
+  EXPECT_EQ(read, (std::vector<int>{10, 20, 30, 40, 50, 60}));
+}
+
+TEST_F(DacTest, ReadAndWriteIndexesAreSeparate) {
+  pc::outportb(0x3C8, 0);
+  Write({1, 2, 3});
+  pc::outportb(0x3C7, 0);
+  EXPECT_EQ(pc::inportb(0x3C9), 1);
+  pc::outportb(0x3C8, 5);  // the read goes on at entry 0, green
+  EXPECT_EQ(pc::inportb(0x3C9), 2);
+  Write({7, 8});
+  EXPECT_EQ(pc::inportb(0x3C9), 3);
+  Write({9});  // the write goes on at entry 5, blue
+  EXPECT_EQ(Entry(5), (Rgb{7, 8, 9}));
+}
+
+TEST_F(DacTest, EntryChangesOnlyWhenItsBlueArrives) {
+  pc::outportb(0x3C8, 3);
+  Write({63, 63, 63});
+  pc::outportb(0x3C8, 3);
+  Write({1, 2});
+  EXPECT_EQ(Entry(3), (Rgb{63, 63, 63}));
+  pc::outportb(0x3C8, 3);  // a new index drops the unfinished entry
+  Write({4, 5, 6});
+  EXPECT_EQ(Entry(3), (Rgb{4, 5, 6}));
+}
+
+TEST_F(DacTest, IndexWrapsFromLastEntryToFirst) {
+  pc::outportb(0x3C8, 255);
+  Write({11, 12, 13, 21, 22, 23});
+  EXPECT_EQ(Entry(255), (Rgb{11, 12, 13}));
+  EXPECT_EQ(Entry(0), (Rgb{21, 22, 23}));
+  pc::outportb(0x3C7, 255);
+  for (int i = 0; i < 3; ++i) pc::inportb(0x3C9);
+  EXPECT_EQ(pc::inportb(0x3C9), 21);
+}
+
+TEST_F(DacTest, StatePortTellsTheLastIndexWritten) {
+  pc::outportb(0x3C7, 9);
+  EXPECT_EQ(pc::inportb(0x3C7), 3);
+  pc::outportb(0x3C8, 9);
+  EXPECT_EQ(pc::inportb(0x3C7), 0);
+}
+
+}  // namespace

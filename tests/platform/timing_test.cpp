@@ -1,0 +1,112 @@
+// The virtual clock, the speaker, presentation and the far heap.
+#include "platform/pc.h"
+#include "platform/testing.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using pc::testing::NowMs;
+
+class TimingTest : public ::testing::Test {
+ protected:
+  void SetUp() override { pc::testing::Reset(); }
+};
+
+TEST_F(TimingTest, ServicePointsAdvanceTheClock) {
+  pc::delay(250);
+  EXPECT_EQ(NowMs(), 250u);
+  pc::Idle();
+  EXPECT_EQ(NowMs(), 251u);
+  pc::delay(0);
+  pc::BusyWait(0);
+  pc::BusyWait(-1000000);
+  EXPECT_EQ(NowMs(), 251u);
+}
+
+// A fade writes 64 x 256 entries with a busy wait before each: with 200
+// counts a wait that is one second in all.
+TEST_F(TimingTest, BusyWaitOfAFadeWith200LastsOneSecond) {
+  for (int i = 0; i < 64 * 256; ++i) pc::BusyWait(200);
+  EXPECT_EQ(NowMs(), 1000u);
+  for (int i = 0; i < 64 * 256; ++i) pc::BusyWait(10);
+  EXPECT_EQ(NowMs(), 1050u);
+}
+
+TEST_F(TimingTest, SpeakerHistoryHasStartAndDuration) {
+  pc::delay(20);
+  pc::sound(1000);
+  pc::delay(50);
+  pc::nosound();
+  pc::delay(5);
+  pc::sound(3000);
+  pc::delay(10);
+  pc::sound(2000);  // a new tone ends the last one
+  pc::delay(7);
+  const auto tones = pc::testing::Tones();
+  ASSERT_EQ(tones.size(), 3u);
+  EXPECT_EQ(tones[0].start_ms, 20u);
+  EXPECT_EQ(tones[0].duration_ms, 50u);
+  EXPECT_EQ(tones[0].hz, 1000u);
+  EXPECT_EQ(tones[1].start_ms, 75u);
+  EXPECT_EQ(tones[1].duration_ms, 10u);
+  EXPECT_EQ(tones[2].start_ms, 85u);
+  EXPECT_EQ(tones[2].duration_ms, 7u) << "still sounding: up to now";
+}
+
+TEST_F(TimingTest, DisplayIsPresentedAtMost70TimesASecondAndOnlyAfterChanges) {
+  pc::BiosSetMode(0x13);
+  for (int ms = 0; ms < 1000; ++ms) {
+    pc::vram[ms] = 1;
+    pc::Idle();
+  }
+  // A change every millisecond: one picture in each 1/70 s slot, from the
+  // first tick up to and including the one at 1000 ms.
+  EXPECT_EQ(pc::testing::Presentations(), 71u);
+
+  pc::delay(1000);
+  EXPECT_EQ(pc::testing::Presentations(), 71u) << "nothing changed";
+
+  pc::vram[0] = 2;
+  pc::delay(100);
+  EXPECT_EQ(pc::testing::Presentations(), 72u) << "a frame change";
+
+  pc::outportb(0x3C8, 0);
+  for (int i = 0; i < 3; ++i) pc::outportb(0x3C9, 63);
+  pc::delay(100);
+  EXPECT_EQ(pc::testing::Presentations(), 73u) << "a DAC change alone";
+
+  pc::BiosSetMode(0x93);
+  pc::delay(100);
+  EXPECT_EQ(pc::testing::Presentations(), 74u) << "a mode change alone";
+}
+
+TEST_F(TimingTest, ScheduledActionsRunAtTheFirstServicePointAtOrAfterTheirTime) {
+  std::vector<std::uint64_t> ran;
+  pc::testing::ScheduleAction(30, [&ran] { ran.push_back(NowMs()); });
+  pc::testing::ScheduleAction(30, [&ran] { ran.push_back(NowMs() + 1000); });
+  pc::delay(29);
+  EXPECT_TRUE(ran.empty());
+  pc::delay(100);
+  EXPECT_EQ(ran, (std::vector<std::uint64_t>{30, 1030}));
+}
+
+TEST_F(TimingTest, AllocationsFailWhenTold) {
+  pc::testing::FailAllocations(2);
+  void* a = pc::farmalloc(64000);
+  void* b = pc::farmalloc(10);
+  EXPECT_NE(a, nullptr);
+  EXPECT_NE(b, nullptr);
+  EXPECT_EQ(pc::farmalloc(1), nullptr);
+  EXPECT_EQ(pc::farmalloc(1), nullptr);
+  pc::testing::FailAllocations(-1);
+  void* c = pc::farmalloc(64000);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(static_cast<unsigned char*>(c)[63999], 0) << "blocks come zero-filled";
+  pc::farfree(a);
+  pc::farfree(b);
+  pc::farfree(c);
+  pc::farfree(nullptr);
+}
+
+}  // namespace

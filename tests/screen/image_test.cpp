@@ -1,0 +1,179 @@
+// Image blocks: the plain and clipped copies in both directions, and the
+// clipping routines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include "platform/testing.h"
+#include "screen/clipping.h"
+#include "screen/screen.h"
+#include "tests/screen/guarded_frame.h"
+
+namespace {
+
+struct FreshMachine {
+  FreshMachine() { pc::testing::Reset(); }
+};
+
+class ImageTest : public ::testing::Test {
+ protected:
+  FreshMachine machine;
+  Screen scr{0x13};
+  screen_test::GuardedFrame frame;
+
+  unsigned char* Frame() { return frame.Frame(); }
+  unsigned char& At(int x, int y) { return frame.At(x, y); }
+  void ClearFrame() { frame.Fill(0); }
+  bool GuardsIntact() const { return frame.GuardsIntact(); }
+  // A block whose byte at (i, j) names its place: 1 + i + 40 j (mod 256).
+  static std::vector<unsigned char> Block(int xl, int yl) {
+    std::vector<unsigned char> block(static_cast<std::size_t>(xl * yl));
+    for (int j = 0; j < yl; ++j) {
+      for (int i = 0; i < xl; ++i) block[j * xl + i] = static_cast<unsigned char>(1 + i + 40 * j);
+    }
+    return block;
+  }
+  static unsigned char BlockByte(int i, int j) { return static_cast<unsigned char>(1 + i + 40 * j); }
+
+  // Frame pixels set from the block: pixel (x, y) must hold block (x - dx,
+  // y - dy) inside [x0, x1] x [y0, y1] and 0 elsewhere.
+  void ExpectPlaced(int x0, int y0, int x1, int y1, int dx, int dy) {
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 320; ++x) {
+        const bool inside = x >= x0 && x <= x1 && y >= y0 && y <= y1;
+        ASSERT_EQ(At(x, y), inside ? BlockByte(x - dx, y - dy) : 0) << x << "," << y;
+      }
+    }
+  }
+};
+
+TEST(ClippingTest, RunsAgainstTheClipRectangle) {
+  struct Case {
+    int start, len, visibleStart, visibleLen;
+  };
+  const Case cases[] = {
+      {-3, 10, 0, 7},   {315, 10, 315, 5}, {0, 320, 0, 320},  {-10, 400, 0, 320},
+      {319, 1, 319, 1}, {-1, 1, -1, 0},    {320, 5, 320, 0},  {100, 0, 100, 0},
+      {100, -5, 100, 0}, {INT_MAX, INT_MAX, INT_MAX, 0}, {INT_MIN, INT_MAX, INT_MIN, 0},
+      {-40, 40, -40, 0}, {-40, 41, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.start << " + " << c.len);
+    const VisibleRun x = ClippingX(c.start, c.len);
+    EXPECT_EQ(x.len, c.visibleLen);
+    if (x.len > 0) EXPECT_EQ(x.start, c.visibleStart);
+  }
+  const VisibleRun y = ClippingY(190, 20);
+  EXPECT_EQ(y.start, 190);
+  EXPECT_EQ(y.len, 10);
+  EXPECT_EQ(ClippingY(-5, 210).len, 200);
+}
+
+TEST(ClippingTest, ProportionalRoutines) {
+  clipXMin = 10;
+  clipYMin = 20;
+  // A source of 50 drawn 100 long from 0: 10 (5 source units) lie before.
+  EXPECT_EQ(GetDataStartX(0, 100, 50), 5);
+  EXPECT_EQ(GetDataStartY(-30, 100, 50), 25);
+  clipXMin = 0;
+  clipYMin = 0;
+  // The 16 x 16-bit product is kept to 32 bits.
+  EXPECT_EQ(GetDataStartX(-1000, 2000, 60000), 30000);
+  const DataLen len = GetDataLen(60, 100, 50);
+  EXPECT_EQ(len.cut, 20);
+  EXPECT_EQ(len.len, 30);
+  EXPECT_EQ(GetDataLen(100, 100, 7).len, 7);
+}
+
+TEST_F(ImageTest, ClippedPutsCopyTheVisiblePart) {
+  struct Case {
+    const char* what;
+    int xx, yy, xl, yl;
+    int x0, y0, x1, y1;  // frame pixels written (inclusive)
+    int skip;            // dataYInc afterwards
+  };
+  const Case cases[] = {
+      {"over the left edge", -10, 50, 30, 10, 0, 50, 19, 59, 10},
+      {"over the bottom right corner", 310, 195, 20, 10, 310, 195, 319, 199, 10},
+      {"over the top", 5, -3, 4, 6, 5, 0, 8, 2, 0},
+      {"over every edge", -1, -1, 322, 202, 0, 0, 319, 199, 2},
+      {"inside", 100, 100, 7, 3, 100, 100, 106, 102, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearFrame();
+    const auto block = Block(c.xl, c.yl);
+    scr.PutImageClip(c.xx, c.yy, c.xl, c.yl, block.data(), Frame());
+    ExpectPlaced(c.x0, c.y0, c.x1, c.y1, c.xx, c.yy);
+    EXPECT_EQ(dataYInc, c.skip);
+    EXPECT_TRUE(GuardsIntact());
+  }
+}
+
+TEST_F(ImageTest, CopiesThatShowNothingWriteNothing) {
+  struct Case {
+    const char* what;
+    int xx, yy, xl, yl;
+  };
+  const Case cases[] = {
+      {"left of the frame", -40, 0, 40, 10}, {"right of the frame", 320, 0, 5, 5},
+      {"below the frame", 0, 200, 5, 5},     {"no rows", 10, 10, 5, 0},
+      {"no columns", 10, 10, 0, 5},          {"negative width", 10, 10, -5, 5},
+      {"negative height", 10, 10, 5, -5},    {"far away", INT_MIN, INT_MAX, 5, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearFrame();
+    std::vector<unsigned char> block(64, 0xEE);
+    scr.PutImageClip(c.xx, c.yy, c.xl, c.yl, block.data(), Frame());
+    scr.PutImage(c.xx, c.yy, c.xl, c.yl, block.data(), Frame());
+    EXPECT_TRUE(frame.AllZero());
+    EXPECT_TRUE(GuardsIntact());
+    scr.GetImageClip(c.xx, c.yy, c.xl, c.yl, block.data(), Frame());
+    scr.GetImage(c.xx, c.yy, c.xl, c.yl, block.data(), Frame());
+    EXPECT_EQ(block, std::vector<unsigned char>(64, 0xEE));
+  }
+  // A null block changes nothing, even where the frame would take it.
+  scr.PutImage(0, 0, 10, 10, nullptr, Frame());
+  scr.PutImageClip(0, 0, 10, 10, nullptr, Frame());
+  scr.GetImage(0, 0, 10, 10, nullptr, Frame());
+  scr.GetImageClip(0, 0, 10, 10, nullptr, Frame());
+  EXPECT_TRUE(frame.AllZero());
+}
+
+TEST_F(ImageTest, PlainCopiesOfBlocksInsideTheFrame) {
+  const auto block = Block(20, 10);
+  ClearFrame();
+  scr.PutImage(300, 190, 20, 10, block.data(), Frame());
+  ExpectPlaced(300, 190, 319, 199, 300, 190);
+  std::vector<unsigned char> back(block.size());
+  scr.GetImage(300, 190, 20, 10, back.data(), Frame());
+  EXPECT_EQ(back, block);
+
+  // One column too far: outside the contract, nothing happens.
+  ClearFrame();
+  scr.PutImage(301, 190, 20, 10, block.data(), Frame());
+  scr.PutImage(300, 191, 20, 10, block.data(), Frame());
+  EXPECT_TRUE(frame.AllZero());
+  EXPECT_TRUE(GuardsIntact());
+}
+
+TEST_F(ImageTest, ClippedGetFillsOnlyTheVisiblePartOfTheBlock) {
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) At(x, y) = static_cast<unsigned char>(x + 3 * y);
+  }
+  std::vector<unsigned char> block(400, 0xEE);
+  scr.GetImageClip(-5, -5, 20, 20, block.data(), Frame());
+  for (int j = 0; j < 20; ++j) {
+    for (int i = 0; i < 20; ++i) {
+      const unsigned char want =
+          i >= 5 && j >= 5 ? static_cast<unsigned char>(i - 5 + 3 * (j - 5)) : 0xEE;
+      ASSERT_EQ(block[j * 20 + i], want) << i << "," << j;
+    }
+  }
+  EXPECT_EQ(dataYInc, 5);
+}
+
+}  // namespace
