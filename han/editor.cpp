@@ -1,8 +1,8 @@
 // HAN: the one-line text editor.
-#include <cstring>
-
 #include "han/han.h"
 #include "key/key.h"
+
+#include <cstring>
 
 namespace {
 

@@ -1,8 +1,8 @@
 // HAN: composing Johab syllables from jamo cells, the glyph effects, and
 // writing cells into the text frame.
-#include <cstring>
-
 #include "han/han.h"
+
+#include <cstring>
 
 // Johab field value -> glyph index in its part of the Korean font (0 = none).
 const std::int8_t hantable[3][32] = {

@@ -7,14 +7,6 @@
 // bits) followed by the value to repeat; any other byte is one pixel.
 #include "pcx/pcx.h"
 
-// The host's C headers define the DOS seek origins and permission bits of
-// platform/pc.h as macros: take their values before any of those is included.
-namespace {
-constexpr int kFromStart = pc::kSeekStart;
-constexpr int kFromEnd = pc::kSeekEnd;
-constexpr unsigned kReadWrite = pc::kPermRead | pc::kPermWrite;
-}  // namespace
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -82,8 +74,9 @@ void Decode(DataReader& data, bool runLength, int xSize, int ySize, int lineByte
           if (!data.Take(v)) return;
           continue;  // a count of 0 consumes its value and writes nothing
         }
-        repeatCount = 1;
-        v = c;
+        if (j < columns) line[j] = c;  // one pixel
+        ++j;
+        continue;
       }
       const int n = std::min(repeatCount, lineBytes - j);
       if (j < columns) std::memset(line + j, v, static_cast<std::size_t>(std::min(n, columns - j)));
@@ -115,10 +108,18 @@ class BlockWriter {
   std::uint32_t count_ = 0;
 };
 
-// Opens a new temporary file GAWInnnn.TMP in the directory of `filename`,
-// for writing. Returns the handle and leaves the name in `tempName`, or -1
-// when no such file can be created there.
-int OpenTemporary(const char* filename, std::string& tempName) {
+// Opens the file that is to replace `filename` once it is complete: a new
+// temporary file GAWInnnn.TMP in the same directory, for writing. Returns
+// the handle and leaves the name in `tempName`, or -1 when `filename` is a
+// read-only file (DOS never writes one) or no such file can be created.
+int OpenReplacement(const char* filename, std::string& tempName) {
+  pc::ffblk found;
+  if (pc::findfirst(filename, &found, 0) == 0) {
+    const bool readOnly = (found.ff_attrib & pc::FA_RDONLY) != 0;
+    while (pc::findnext(&found) == 0) {
+    }  // ends the search
+    if (readOnly) return -1;
+  }
   const std::string path = filename;
   const std::size_t cut = path.find_last_of("\\/:");
   const std::string directory = cut == std::string::npos ? "" : path.substr(0, cut + 1);
@@ -126,7 +127,8 @@ int OpenTemporary(const char* filename, std::string& tempName) {
     char name[13];
     std::snprintf(name, sizeof name, "GAWI%04d.TMP", n);
     tempName = directory + name;
-    const int handle = pc::open(tempName.c_str(), pc::kWrite | pc::kCreate | pc::kExclusive | pc::kBinary, kReadWrite);
+    const int handle = pc::open(tempName.c_str(), pc::kWrite | pc::kCreate | pc::kExclusive | pc::kBinary,
+                                pc::kPermRead | pc::kPermWrite);
     if (handle != -1) return handle;
     // Only a name already taken is worth another try.
     const int existing = pc::open(tempName.c_str(), pc::kRead | pc::kBinary);
@@ -157,7 +159,7 @@ int Pcx256::ReadHeader(const char* filename) {
 int Pcx256::ReadFooter(const char* filename, int set) {
   const int handle = pc::open(filename, pc::kRead | pc::kBinary);
   if (handle == -1) return -1;
-  const bool placed = pc::lseek(handle, -kTrailerBytes, kFromEnd) != -1;
+  const bool placed = pc::lseek(handle, -kTrailerBytes, pc::kSeekEnd) != -1;
   const int n = placed ? pc::read(handle, &footer, sizeof footer) : -1;
   if (n != kTrailerBytes || footer.id != 0x0C) {
     std::printf("Not PCX file ( footer error ) \n");
@@ -194,7 +196,7 @@ int Pcx256::Load(const char* filename, unsigned char* screen, int set) {
     return -1;
   }
   DataReader data(handle, buffer);
-  if (pc::lseek(handle, sizeof(PCXHEADER), kFromStart) == -1 || !data.Start()) {
+  if (pc::lseek(handle, sizeof(PCXHEADER), pc::kSeekStart) == -1 || !data.Start()) {
     pc::close(handle);
     pc::farfree(buffer);
     return -1;
@@ -222,7 +224,7 @@ int Pcx256::Save(const char* filename, int x1, int y1, int x2, int y2, const uns
   // The picture goes into a temporary file beside the target, which replaces
   // the target only once every byte is written: a failed save keeps the old file.
   std::string tempName;
-  const int handle = OpenTemporary(filename, tempName);
+  const int handle = OpenReplacement(filename, tempName);
   if (handle == -1) {
     pc::farfree(buffer);
     return -1;

@@ -71,7 +71,9 @@ std::uint64_t NowNs();
 // Returns false for an unknown name.
 bool KeyFromName(const std::string& name, PcKey& key);
 
-// Backends, chosen by the machine at start-up.
+// Backends, chosen by the machine at start-up. The machine is still being
+// built while they are made: of the services above only SetLockStates may be
+// called then.
 std::unique_ptr<Backend> MakeHeadlessBackend();
 // Null when no display can be opened.
 std::unique_ptr<Backend> MakeSdlBackend();

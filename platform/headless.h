@@ -69,6 +69,8 @@ class HeadlessBackend final : public Backend {
   void Shutdown() override;
 
   void Schedule(std::uint64_t at_ms, Event event);
+  // 0: no limit.
+  void SetIdleLimit(std::uint64_t ms);
   std::vector<testing::Tone> Tones(std::uint64_t now_ns) const;
   std::uint64_t presentations() const { return presentations_; }
 
@@ -78,7 +80,8 @@ class HeadlessBackend final : public Backend {
 
   std::multimap<std::uint64_t, Event> events_;  // by time, then in scheduling order
   std::uint64_t idle_limit_ms_;   // how long a run may go on after its last event
-  std::uint64_t deadline_ms_;
+  std::uint64_t last_event_ms_ = 0;
+  std::uint64_t deadline_ms_;     // 0: none
   std::string stuck_message_;
   std::filesystem::path start_dir_;
   std::filesystem::path tone_log_;

@@ -200,6 +200,7 @@ void HeadlessBackend::LoadScript(const std::filesystem::path& script) {
       ScriptError(script, number, "unknown command \"" + command + "\"");
     }
   }
+  last_event_ms_ = at;
   deadline_ms_ = at + idle_limit_ms_;
   stuck_message_ = "gawi: the key script ended 10 s (virtual time) ago and the program still "
                    "runs; stopped with exit status 3";
@@ -207,7 +208,13 @@ void HeadlessBackend::LoadScript(const std::filesystem::path& script) {
 
 void HeadlessBackend::Schedule(std::uint64_t at_ms, Event event) {
   events_.emplace(at_ms, std::move(event));
-  if (at_ms + idle_limit_ms_ > deadline_ms_) deadline_ms_ = at_ms + idle_limit_ms_;
+  if (at_ms > last_event_ms_) last_event_ms_ = at_ms;
+  SetIdleLimit(idle_limit_ms_);
+}
+
+void HeadlessBackend::SetIdleLimit(std::uint64_t ms) {
+  idle_limit_ms_ = ms;
+  deadline_ms_ = ms == 0 ? 0 : last_event_ms_ + ms;
 }
 
 void HeadlessBackend::Tick(std::uint64_t now_ns) {
@@ -217,7 +224,7 @@ void HeadlessBackend::Tick(std::uint64_t now_ns) {
     events_.erase(events_.begin());
     Run(event);
   }
-  if (now_ms >= deadline_ms_) {
+  if (deadline_ms_ != 0 && now_ms >= deadline_ms_) {
     std::fprintf(stderr, "%s\n", stuck_message_.c_str());
     RequestQuit(3);
   }

@@ -83,18 +83,22 @@ void Machine::Restart(std::unique_ptr<Backend> new_backend) {
   backend = std::move(new_backend);
 }
 
-void Machine::Advance(std::uint64_t ms) {
+void Machine::EnterServicePoint() {
   // Registered at the first service point, the handler runs before the
   // destructors of every global object built before it: from then on a
   // requested quit must not start a second exit sequence.
   static const bool registered = std::atexit(NoteExit) == 0;
   (void)registered;
   DeliverKeys();
+}
+
+void Machine::Advance(std::uint64_t ms) {
+  EnterServicePoint();
   for (std::uint64_t i = 0; i < ms && !quit_requested; ++i) Tick();
 }
 
 void Machine::AddBusyWork(std::uint64_t units) {
-  DeliverKeys();
+  EnterServicePoint();
   busy_units += units;
   while (busy_units >= kUnitsPerMs && !quit_requested) {
     busy_units -= kUnitsPerMs;
@@ -130,7 +134,6 @@ void Machine::PresentIfDue() {
   const bool changed = !presented || mode != shown_mode || dac.rgb != shown_dac ||
                        std::memcmp(vram, shown_frame.data(), kFrameBytes) != 0;
   if (!changed) return;
-  Picture picture;
   RenderPicture(picture);
   backend->Present(picture);
   presented = true;

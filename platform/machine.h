@@ -100,6 +100,8 @@ struct Machine {
   // after the machine's own work is done, so no machine code is on the stack).
   void ExitIfRequested();
 
+  // What every service point does first: interrupts that are pending now.
+  void EnterServicePoint();
   void Tick();
   void DeliverKeys();
   void PresentIfDue();
@@ -119,6 +121,7 @@ struct Machine {
   std::vector<std::uint8_t> shown_frame;
   std::array<std::uint8_t, 768> shown_dac{};
   std::uint8_t shown_mode = 0;
+  Picture picture;  // kept to spare an allocation per presentation
 
   // CPU and interrupts.
   std::array<InterruptHandler, 256> vectors{};
@@ -140,7 +143,7 @@ struct Machine {
 
 Machine& TheMachine();
 
-// Power-on state of the BIOS data area and video memory.
+// Power-on state of the BIOS data area.
 void ResetBiosDataArea();
 // The default DAC colours that a mode set loads; false for an unknown mode.
 bool LoadDefaultColours(Dac& dac, std::uint8_t mode);
@@ -151,8 +154,9 @@ void BiosKeyboardRoutine();
 // is set and opens, else headless.
 std::unique_ptr<Backend> ChooseBackend();
 
-// In-process tests: the machine starts on the headless backend without a
-// script, and without the bound meant for stray runs.
+// A program run takes its script and tone log from the environment and stops
+// 10 s after the script; in-process tests schedule their own events and get
+// a 60 s hang guard.
 struct HeadlessOptions {
   bool from_environment = true;  // GAWI_SCRIPT, GAWI_TONE_LOG
 };

@@ -29,6 +29,8 @@ void Reset() {
       detail::MakeHeadlessBackend(detail::HeadlessOptions{.from_environment = false}));
 }
 
+void SetHangLimit(std::uint64_t ms) { Backend().SetIdleLimit(ms); }
+
 std::uint64_t NowMs() { return detail::NowNs() / detail::kNsPerMs; }
 
 void ScheduleKey(std::uint64_t at_ms, detail::PcKey key, bool down) {

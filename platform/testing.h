@@ -22,6 +22,10 @@ namespace pc::testing {
 // scheduled event is taken to hang: the process ends with exit status 3.
 void Reset();
 
+// How long after the last scheduled event a run counts as hanging; 0 turns
+// the guard off (benchmarks). Back to 60 s at the next Reset.
+void SetHangLimit(std::uint64_t ms);
+
 // Virtual time since Reset, in milliseconds (rounded down).
 std::uint64_t NowMs();
 

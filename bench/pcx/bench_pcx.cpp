@@ -163,6 +163,18 @@ void BM_MagickSaveToMemory(benchmark::State& state) {
   Label(state);
 }
 BENCHMARK(BM_MagickSaveToMemory)->DenseRange(0, 2);
+
+void BM_MagickSaveToFile(benchmark::State& state) {
+  Fixture& f = Pictures();
+  const std::string& file = f.files[state.range(0)];
+  Magick::Image image;
+  image.magick("PCX");
+  image.read(Magick::Blob(file.data(), file.size()));
+  const std::string out = "pcx:" + (f.dir / "magick.pcx").string();
+  for (auto _ : state) image.write(out);
+  Label(state);
+}
+BENCHMARK(BM_MagickSaveToFile)->DenseRange(0, 2);
 #endif
 
 }  // namespace

@@ -321,7 +321,10 @@ TEST_F(DirBoxTest, EnterWalksDirectoriesAndReturnsTheChosenFile) {
   Tap(2000, kDown);
   Tap(2500, kDown);
   Tap(3000, kDown);
-  pc::testing::ScheduleAction(3400, [] { EXPECT_EQ(crntNum, 4); });
+  pc::testing::ScheduleAction(3400, [] {
+    EXPECT_EQ(crntNum, 4);
+    ExpectWindow({"<..>", "<A>", "<B>", "X.PCX", "Y.PCX", "", "", ""}, 3);
+  });
   Tap(3500, kEnter);
   char file[13] = "";
   EXPECT_EQ(Run(file), 0);
@@ -361,6 +364,22 @@ TEST_F(DirBoxTest, HeldDelRemovesOneFilePerPress) {
   ExpectWindow({"<..>", "<A>", "Z.PCX", "", "", "", "", ""}, 1);
 }
 
+TEST_F(DirBoxTest, DelHeldWhenTheBoxOpensWaitsForANewPress) {
+  Layout("SUB", {"SUB/X.PCX", "SUB/Y.PCX"});
+  crntNum = 2;
+  pc::testing::ScheduleKey(pc::testing::NowMs(), kDel, true);
+  pc::delay(1);
+  ASSERT_EQ(scan[kDel], 1);
+  pc::testing::ScheduleKey(1000, kDel, false);
+  pc::testing::ScheduleAction(1400, [this] { EXPECT_TRUE(fs::exists(root_ / "SUB/X.PCX")); });
+  Tap(1500, kDel);
+  Tap(2000, kEsc);
+  char file[13] = "";
+  ASSERT_EQ(Run(file), -1);
+  EXPECT_FALSE(fs::exists(root_ / "SUB/X.PCX"));
+  EXPECT_TRUE(fs::exists(root_ / "SUB/Y.PCX"));
+}
+
 TEST_F(DirBoxTest, DelOnAFileThatCannotBeRemovedChangesNothing) {
   Layout("SUB", {"SUB/X.PCX", "SUB/Y.PCX"});
   crntNum = 2;
@@ -397,9 +416,25 @@ TEST_F(DirBoxTest, EmptyListKeepsEveryKeyInsideTheList) {
 }
 
 TEST_F(DirBoxTest, ListStopsAtAHundredEntries) {
-  std::vector<std::string> names;
-  for (int i = 0; i < 150; ++i) names.push_back("SUB/F" + std::to_string(1000 + i) + ".PCX");
-  Layout("SUB", names);
+  struct Case {
+    int dirs;
+    int files;
+    const char* last;  // entry 99
+  };
+  const Case cases[] = {{150, 0, "<D1097"}, {95, 10, "F1002.PCX"}, {0, 150, "F1097.PCX"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last);
+    const std::string sub = "SUB" + std::to_string(c.dirs);
+    std::vector<std::string> names;
+    for (int i = 0; i < c.dirs; ++i) names.push_back(sub + "/D" + std::to_string(1000 + i) + "/");
+    for (int i = 0; i < c.files; ++i) names.push_back(sub + "/F" + std::to_string(1000 + i) + ".PCX");
+    Layout(sub, names);
+    MakeList("*.pcx");
+    EXPECT_EQ(numFile, 100);
+    EXPECT_STREQ(dir[99], c.last);
+  }
+
+  // The last list, 150 files, in the box: End and Page Down stop at entry 99.
   Tap(1000, kEnd);
   Tap(1500, kPgDn);
   Tap(2000, kDown);
@@ -408,7 +443,6 @@ TEST_F(DirBoxTest, ListStopsAtAHundredEntries) {
   ASSERT_EQ(Run(file), -1);
   EXPECT_EQ(numFile, 100);
   EXPECT_STREQ(dir[2], "F1000.PCX");
-  EXPECT_STREQ(dir[99], "F1097.PCX");
   EXPECT_EQ(crntNum, 99);
   EXPECT_EQ(startNum, 92);
   ExpectWindow({"F1090.PCX", "F1091.PCX", "F1092.PCX", "F1093.PCX", "F1094.PCX", "F1095.PCX",

@@ -1,6 +1,6 @@
 // PCX files between gawi and mainstream readers and writers: Pillow,
 // ImageMagick, netpbm and SDL2_image. A test whose tool is missing is skipped.
-#include "pcx_files.h"  // first: see there
+#include "pcx_files.h"
 
 #include <algorithm>
 #include <array>

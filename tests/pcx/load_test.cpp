@@ -1,6 +1,6 @@
 // Pcx256::Load, ReadHeader, ReadFooter: decoding, placement, palette and the
 // refusals with their messages.
-#include "pcx_files.h"  // first: see there
+#include "pcx_files.h"
 
 #include <algorithm>
 #include <cstring>
@@ -247,9 +247,9 @@ TEST_F(LoadTest, RefusedFilesChangeNothing) {
 
   // The header as read stays in header; a trailer error keeps the trailer read.
   LoadFile(picture(oneBit));
-  EXPECT_EQ(pcx.header.bpp, 1);
+  EXPECT_EQ(int{pcx.header.bpp}, 1);
   LoadFile(picture({}, 0x0D));
-  EXPECT_EQ(pcx.footer.id, 0x0D);
+  EXPECT_EQ(int{pcx.footer.id}, 0x0D);
 }
 
 TEST_F(LoadTest, MissingFileOrNoMemoryPrintsNothingAndFails) {
@@ -274,7 +274,7 @@ TEST_F(LoadTest, ReadFooterAloneSetsTheDac) {
   EXPECT_EQ(pc::testing::Dac(), TrailerDac(MakeTrailer()));
   EXPECT_EQ(SavedPalette(), TrailerDac(MakeTrailer()));
   EXPECT_EQ(pcx.ReadHeader(dir.Dos("in.pcx").c_str()), 0);
-  EXPECT_EQ(pcx.header.x2, 3);
+  EXPECT_EQ(int{pcx.header.x2}, 3);
 }
 
 }  // namespace

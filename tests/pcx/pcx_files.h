@@ -2,11 +2,6 @@
 // PCX files put together byte by byte.
 #pragma once
 
-// The kit's headers first: the host's C headers define some of platform/pc.h's
-// DOS names as macros.
-#include "pcx/pcx.h"
-#include "platform/testing.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +12,9 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "pcx/pcx.h"
+#include "platform/testing.h"
 
 namespace pcx_test {
 

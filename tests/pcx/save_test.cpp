@@ -1,6 +1,6 @@
 // Pcx256::Save, MakeHeader, MakeFooter: the exact bytes of saved files, and
 // saves that fail without harming an existing file.
-#include "pcx_files.h"  // first: see there
+#include "pcx_files.h"
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -196,7 +196,7 @@ TEST_F(SaveTest, NoMemoryChangesNothing) {
   EXPECT_TRUE(std::all_of(reinterpret_cast<const std::uint8_t*>(&pcx.header),
                           reinterpret_cast<const std::uint8_t*>(&pcx.header) + 128,
                           [](std::uint8_t c) { return c == 0x5A; }));
-  EXPECT_EQ(pcx.footer.id, 0x5B);
+  EXPECT_EQ(int{pcx.footer.id}, 0x5B);
 }
 
 TEST_F(SaveTest, NameThatCannotBeCreatedFailsAndLeavesNothing) {
@@ -208,11 +208,13 @@ TEST_F(SaveTest, NameThatCannotBeCreatedFailsAndLeavesNothing) {
 // A disk that fills up: the file size limit makes writes store fewer bytes
 // than asked. Each save runs in a child process so that the limit stays there.
 TEST_F(SaveTest, ShortWriteFailsAndKeepsTheExistingFile) {
-  for (int i = 0; i < pc::kFrameBytes; ++i) frame[static_cast<std::size_t>(i)] = static_cast<unsigned char>(i % 97);
+  // About 79000 bytes of data: a full block and a part of one.
+  for (int i = 0; i < pc::kFrameBytes; ++i) frame[static_cast<std::size_t>(i)] = static_cast<unsigned char>(i % 251);
   const Bytes old(4000, 0xAA);
   const std::size_t full = SaveFile(0, 0, 319, 199, "full.pcx").size();
   std::filesystem::remove(dir.Host("full.pcx"));
-  const rlim_t limits[] = {100, 128, 128 + 5000, 128 + 64000, static_cast<rlim_t>(full - 769),
+  ASSERT_GT(full, 128u + 64000 + 100 + 769);
+  const rlim_t limits[] = {100, 128, 128 + 5000, 128 + 64000, 128 + 64000 + 100, static_cast<rlim_t>(full - 769),
                            static_cast<rlim_t>(full - 1)};
   for (const rlim_t limit : limits) {
     SCOPED_TRACE(limit);
@@ -240,13 +242,13 @@ TEST(MakeHeaderTest, OrdersCornersAndClearsEverythingElse) {
   std::memset(&pcx.header, 0x77, sizeof pcx.header);
   pcx.MakeHeader(109, 69, 10, 20);
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(&pcx.header);
-  EXPECT_EQ(pcx.header.x1, 10);
-  EXPECT_EQ(pcx.header.y1, 20);
-  EXPECT_EQ(pcx.header.x2, 109);
-  EXPECT_EQ(pcx.header.y2, 69);
-  EXPECT_EQ(pcx.header.hres, 100);
-  EXPECT_EQ(pcx.header.vres, 50);
-  EXPECT_EQ(pcx.header.bpl, 100);
+  EXPECT_EQ(int{pcx.header.x1}, 10);
+  EXPECT_EQ(int{pcx.header.y1}, 20);
+  EXPECT_EQ(int{pcx.header.x2}, 109);
+  EXPECT_EQ(int{pcx.header.y2}, 69);
+  EXPECT_EQ(int{pcx.header.hres}, 100);
+  EXPECT_EQ(int{pcx.header.vres}, 50);
+  EXPECT_EQ(int{pcx.header.bpl}, 100);
   EXPECT_TRUE(std::all_of(bytes + 16, bytes + 64, [](std::uint8_t c) { return c == 0; }));
   EXPECT_TRUE(std::all_of(bytes + 70, bytes + 128, [](std::uint8_t c) { return c == 0; }));
 }

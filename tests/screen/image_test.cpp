@@ -63,7 +63,9 @@ TEST(ClippingTest, RunsAgainstTheClipRectangle) {
     SCOPED_TRACE(::testing::Message() << c.start << " + " << c.len);
     const VisibleRun x = ClippingX(c.start, c.len);
     EXPECT_EQ(x.len, c.visibleLen);
-    if (x.len > 0) EXPECT_EQ(x.start, c.visibleStart);
+    if (x.len > 0) {
+      EXPECT_EQ(x.start, c.visibleStart);
+    }
   }
   const VisibleRun y = ClippingY(190, 20);
   EXPECT_EQ(y.start, 190);

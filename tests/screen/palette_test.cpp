@@ -31,11 +31,14 @@ class PaletteTest : public ::testing::Test {
   static void Save(int i, Rgb c) {
     for (int k = 0; k < 3; ++k) palette[3 * i + k] = static_cast<std::int8_t>(c[k]);
   }
-  // The DAC after each millisecond 1 .. 64 while action runs.
-  static std::vector<std::vector<std::uint8_t>> DacPerMs(const std::function<void()>& action) {
+  // A fade delay of 64 counts an entry makes each step last 5 ms; the clock
+  // reaches the step's end in the wait before its last entry (255).
+  static constexpr int kFiveMsSteps = 64;
+  // The DAC at the end of each step while action runs: entries 0 .. 254.
+  static std::vector<std::vector<std::uint8_t>> DacPerStep(const std::function<void()>& action) {
     std::vector<std::vector<std::uint8_t>> seen;
-    for (std::uint64_t ms = 1; ms <= 64; ++ms) {
-      pc::testing::ScheduleAction(ms, [&seen] { seen.push_back(pc::testing::Dac()); });
+    for (std::uint64_t step = 1; step <= 64; ++step) {
+      pc::testing::ScheduleAction(5 * step, [&seen] { seen.push_back(pc::testing::Dac()); });
     }
     action();
     return seen;
@@ -93,7 +96,7 @@ TEST_F(PaletteTest, PaletteRunsUseTheEntriesOwnPlaces) {
     ASSERT_EQ(pal[i], want) << i;
   }
 
-  // SetPalette reads bytes 30..35 only: the rest is out of DAC range.
+  // SetPalette takes bytes 30..35 only: any other byte would show as 63.
   std::memset(pal, 0x7F, sizeof pal);
   const std::int8_t run[6] = {5, 6, 7, 8, 9, 10};
   std::memcpy(pal + 30, run, sizeof run);
@@ -172,8 +175,7 @@ constexpr Rgb kSecond{0, 2, 63};
 TEST_F(PaletteTest, FadeOutLowersEveryComponentByOneAStep) {
   Save(0, kFirst);
   Save(200, kSecond);
-  // 12800 counts an entry: one step a millisecond.
-  const auto seen = DacPerMs([&] { scr.FadeOut(12800); });
+  const auto seen = DacPerStep([&] { scr.FadeOut(kFiveMsSteps); });
   ASSERT_EQ(seen.size(), 64u);
   for (int s = 1; s <= 64; ++s) {
     for (int k = 0; k < 3; ++k) {
@@ -189,7 +191,7 @@ TEST_F(PaletteTest, FadeInRaisesEachComponentInItsLastSteps) {
   std::memset(palette, 0, sizeof palette);
   Save(0, kFirst);
   Save(200, kSecond);
-  const auto seen = DacPerMs([&] { scr.FadeIn(12800); });
+  const auto seen = DacPerStep([&] { scr.FadeIn(kFiveMsSteps); });
   ASSERT_EQ(seen.size(), 64u);
   for (int s = 1; s <= 64; ++s) {
     for (int k = 0; k < 3; ++k) {

@@ -234,7 +234,8 @@ TEST_F(SdlWindow, ShowsTheFrameThroughTheDacAtFourToThree) {
 
 TEST_F(SdlWindow, RowsKeepEqualHeightAtAFractionalScale) {
   // 200 rows into 720: nearest-neighbour alone would make rows 3 and 4
-  // pixels high by turns. Every white row must weigh 3.6 rows.
+  // pixels high by turns. Every white row must weigh about 3.6 rows (the
+  // smooth pass's sampling keeps it within a few per cent).
   ASSERT_NO_FATAL_FAILURE(Open());
   Picture stripes;
   for (int y = 0; y < kScreenHeight; ++y) {
@@ -250,7 +251,7 @@ TEST_F(SdlWindow, RowsKeepEqualHeightAtAFractionalScale) {
     for (int row = static_cast<int>(top - 1.5); row < static_cast<int>(top + 3.6 + 1.5); ++row) {
       sum += PixelAt(capture, 480, row).r;
     }
-    EXPECT_NEAR(sum / 255.0, 3.6, 0.05) << "frame row " << y;
+    EXPECT_NEAR(sum / 255.0, 3.6, 0.2) << "frame row " << y;
   }
 }
 

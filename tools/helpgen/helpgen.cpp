@@ -72,21 +72,30 @@ int DrawCaps(Hangul& han, const char* caps, int x, int y) {
   return x;
 }
 
-void DrawPanel(Hangul& han, int x1, int y1, int x2, int y2, const char* heading, const char* english) {
+void DrawPanel(Hangul& han, int x1, int y1, int x2, int y2) {
   han.Bar(x1 + 3, y1 + 3, x2 + 3, y2 + 3, kShadow);
   han.Bar(x1, y1, x2, y2, kPanel);
   han.Box(x1, y1, x2, y2, kPanelEdge, 1);
-  han.Out(heading, static_cast<std::int16_t>(x1 + 4), static_cast<std::int16_t>(y1 + 3), kTitle, 0);
-  han.Out(english, static_cast<std::int16_t>(crntX + 4), static_cast<std::int16_t>(y1 + 7), kEnglish, 0);
 }
 
-// One key per row: caps, then the Korean words, then the English ones.
-void DrawEntries(Hangul& han, const Entry* entries, int count, int x, int y, int koreanX, int englishX) {
+// One key a row: caps, then the Korean words at koreanX, then the English ones.
+void DrawRows(Hangul& han, const Entry* entries, int count, int x, int y, int koreanX) {
   for (int i = 0; i < count; ++i) {
-    const int row = y + i * 17;
+    const int row = y + i * 21;
     DrawCaps(han, entries[i].caps, x, row + 2);
     han.Out(entries[i].korean, static_cast<std::int16_t>(koreanX), static_cast<std::int16_t>(row), kKorean, 0);
-    han.Out(entries[i].english, static_cast<std::int16_t>(englishX), static_cast<std::int16_t>(row + 4),
+    han.Out(entries[i].english, static_cast<std::int16_t>(crntX + 6), static_cast<std::int16_t>(row + 5),
+            kEnglish, 0);
+  }
+}
+
+// One key in two rows: caps above, the Korean and English words below.
+void DrawStacked(Hangul& han, const Entry* entries, int count, int x, int y) {
+  for (int i = 0; i < count; ++i) {
+    const int row = y + i * 29;
+    DrawCaps(han, entries[i].caps, x, row);
+    han.Out(entries[i].korean, static_cast<std::int16_t>(x + 12), static_cast<std::int16_t>(row + 12), kKorean, 0);
+    han.Out(entries[i].english, static_cast<std::int16_t>(crntX + 6), static_cast<std::int16_t>(row + 17),
             kEnglish, 0);
   }
 }
@@ -106,13 +115,12 @@ int main(int argc, char* argv[]) {
   for (int row = 0; row < 200; ++row) han.Bar(0, row, 319, row, static_cast<std::int8_t>(kBackground + row * 64 / 200));
 
   static constexpr auto title = u8"가위  도움말"_johab;
-  han.Out(title, 6, 3, kTitle, 0);
-  han.Out("gawi - keys", static_cast<std::int16_t>(crntX + 6), 7, kEnglish, 0);
+  han.Out(title, 6, 2, kTitle, 0);
+  han.Out("gawi help", static_cast<std::int16_t>(crntX + 6), 6, kEnglish, 0);
 
-  static constexpr auto boxHeading = u8"상자"_johab;
   static constexpr auto move = u8"이동"_johab;
   static constexpr auto size = u8"크기"_johab;
-  static constexpr auto five = u8"5칸씩"_johab;
+  static constexpr auto five = u8"크게"_johab;
   static constexpr auto fast = u8"빨리"_johab;
   static constexpr auto help = u8"도움말"_johab;
   static constexpr auto save = u8"저장"_johab;
@@ -120,7 +128,7 @@ int main(int argc, char* argv[]) {
   static constexpr auto quit = u8"끝"_johab;
   const Entry loopKeys[] = {
       {"\x18\x19\x1B\x1A", move, "Move"},
-      {"Ctrl+\x18\x19\x1B\x1A", size, "Size"},
+      {"Ctrl+|\x18\x19\x1B\x1A", size, "Size"},
       {"Caps", five, "Step 5"},
       {"Shift", fast, "Fast"},
       {"F1", help, "Help"},
@@ -128,8 +136,8 @@ int main(int argc, char* argv[]) {
       {"F3", load, "Load"},
       {"Esc|Alt+X", quit, "Quit"},
   };
-  DrawPanel(han, 4, 22, 165, 194, boxHeading, "Box");
-  DrawEntries(han, loopKeys, 8, 8, 40, 94, 128);
+  DrawPanel(han, 4, 20, 185, 196);
+  DrawRows(han, loopKeys, 8, 9, 24, 98);
 
   static constexpr auto filesHeading = u8"화일 상자"_johab;
   static constexpr auto choose = u8"고르기"_johab;
@@ -146,8 +154,10 @@ int main(int argc, char* argv[]) {
       {"Del", erase, "Del"},
       {"Esc", cancel, "Back"},
   };
-  DrawPanel(han, 170, 22, 315, 194, filesHeading, "Files");
-  DrawEntries(han, chooserKeys, 6, 174, 40, 250, 282);
+  han.Out(filesHeading, 194, 2, kTitle, 0);
+  han.Out("Files", static_cast<std::int16_t>(crntX + 6), 6, kEnglish, 0);
+  DrawPanel(han, 190, 20, 315, 196);
+  DrawStacked(han, chooserKeys, 6, 195, 24);
 
   if (pcx.Save(out.c_str(), 0, 0, 319, 199, pc::vram) != 0) {
     std::fprintf(stderr, "helpgen: cannot write %s\n", argv[1]);

@@ -1,0 +1,207 @@
+// Hangul::In driven by key presses on the headless machine's virtual clock:
+// the edits, the cursor, the pauses of held keys, and a buffer that is only
+// as large as it must be.
+#include "han_fixture.h"  // first: see there
+#include "key/key.h"
+
+#include <string>
+#include <vector>
+
+namespace han_test {
+namespace {
+
+using pc::detail::PcKey;
+
+// Keys by their make codes; the editing keys as on the keypad.
+constexpr PcKey kEsc = 0x01, kEnter = 0x1C, kLeft = 0x4B, kRight = 0x4D, kHome = 0x47,
+                kEnd = 0x4F, kDelete = 0x53, kBackspace = 0x0E, kA = 0x1E, kX = 0x2D, kZ = 0x2C;
+
+constexpr std::uint8_t kCharColor = 2;
+constexpr std::uint8_t kBackColor = 1;
+constexpr int kX0 = 125, kY0 = 99, kCur = 8;
+constexpr unsigned char kGuardByte = 0x5A;
+constexpr std::size_t kGuardBytes = 64;
+
+class EditorTest : public TextTest {
+ protected:
+  void SetUp() override {
+    TextTest::SetUp();
+    savedCurrent_ = currentScr;
+    currentScr = Frame();  // bars and text on the same, guarded frame
+    curColor = han.ColorSearch(64, 64, 64);
+    ASSERT_NE(curColor, kCharColor);
+    ASSERT_NE(curColor, kBackColor);
+  }
+  void TearDown() override {
+    currentScr = savedCurrent_;
+    TextTest::TearDown();
+  }
+
+  // The buffer: the len + 2 bytes the editor may use, then guard bytes.
+  void Propose(const std::string& text, int len) {
+    len_ = static_cast<std::int16_t>(len);
+    buffer_.assign(static_cast<std::size_t>(len) + 2 + kGuardBytes, static_cast<char>(kGuardByte));
+    std::copy(text.begin(), text.end(), buffer_.begin());
+    buffer_[text.size()] = 0;
+  }
+  std::int16_t Run() {
+    // Should the editor never return, this ends it.
+    pc::testing::ScheduleTap(pc::testing::NowMs() + 60000, kEsc, 40);
+    const std::int16_t result = han.In(buffer_.data(), len_, kX0, kY0, kCharColor, kBackColor, kCur, 0);
+    pc::delay(100);  // the key that ended it goes up
+    return result;
+  }
+  char* Buffer() { return buffer_.data(); }
+  std::string Text() const { return buffer_.data(); }
+  bool GuardIntact() const {
+    return std::all_of(buffer_.end() - kGuardBytes, buffer_.end(),
+                       [](char c) { return c == static_cast<char>(kGuardByte); });
+  }
+
+  // Taps the keys 300 ms apart, starting 50 ms from now; then Enter.
+  void Type(const std::vector<PcKey>& keys) {
+    std::uint64_t at = pc::testing::NowMs() + 50;
+    for (PcKey key : keys) {
+      pc::testing::ScheduleTap(at, key, 40);
+      at += 300;
+    }
+    pc::testing::ScheduleTap(at, kEnter, 40);
+  }
+
+  // The cell index of the cursor bar, from the screen; -1 when none shows.
+  int Cursor() {
+    for (int x = kX0; x < 320; ++x) {
+      if (At(x, kY0 + kCur) == curColor) return (x - kX0) / 8;
+    }
+    return -1;
+  }
+  // The text pixels on the screen equal those of the text drawn afresh.
+  bool Shows(const std::string& text) {
+    std::vector<unsigned char> expected(pc::kFrameBytes);
+    unsigned char* const screen = hangulScr;
+    hangulScr = expected.data();
+    int x = kX0;
+    for (char c : text) {
+      EngPutXy(static_cast<std::uint8_t>(c), static_cast<std::int16_t>(x), kY0, kCharColor, 0);
+      x += 8;
+    }
+    hangulScr = screen;
+    for (int y = kY0; y < kY0 + 8; ++y) {
+      for (int x1 = 0; x1 < 320; ++x1) {
+        if ((At(x1, y) == kCharColor) != (expected[y * 320 + x1] == kCharColor)) return false;
+      }
+    }
+    return true;
+  }
+
+  Hangul han;
+  Key key;
+  std::uint8_t curColor = 0;
+
+ private:
+  unsigned char* savedCurrent_ = nullptr;
+  std::vector<char> buffer_;
+  std::int16_t len_ = 0;
+};
+
+TEST_F(EditorTest, EditsFromTheProposedText) {
+  const struct {
+    const char* what;
+    const char* proposed;
+    int len;
+    std::vector<PcKey> keys;
+    const char* text;
+    int cursor;
+  } cases[] = {
+      {"Enter at once", "NAME.PCX", 12, {}, "NAME.PCX", 8},
+      {"a typed character replaces the proposal", "NAME.PCX", 12, {kZ}, "Z", 1},
+      {"Left, then a character is inserted", "NAME.PCX", 12, {kLeft, kZ}, "NAME.PCZX", 8},
+      {"Home and Delete", "NAME.PCX", 12, {kHome, kDelete}, "AME.PCX", 0},
+      {"Backspace at the start is ignored", "NAME.PCX", 12, {kHome, kDelete, kBackspace}, "AME.PCX", 0},
+      {"Backspace twice, then a character", "NAME.PCX", 12, {kBackspace, kBackspace, kX}, "NAME.PX", 7},
+      {"Home, Right twice, a character", "NAME.PCX", 12, {kHome, kRight, kRight, kZ}, "NAZME.PCX", 3},
+      {"Right at the end is no edit", "NAME.PCX", 12, {kRight, kZ}, "Z", 1},
+      {"End is an edit", "NAME.PCX", 12, {kEnd, kZ}, "NAME.PCXZ", 9},
+      {"Delete at the end is an edit", "NAME.PCX", 12, {kDelete, kZ}, "NAME.PCXZ", 9},
+      {"full text: inserting pushes the last off", "ABCDEFGH.PCX", 12, {kHome, kA}, "AABCDEFGH.PC", 1},
+      {"full text: nothing goes at its end", "ABCDEFGH.PCX", 12, {kEnd, kA}, "ABCDEFGH.PCX", 12},
+      {"a short field in a buffer of len + 2", "AB", 4, {kX, kZ, kA, kX, kZ}, "XZAX", 4},
+      {"Delete past position 12 of a long field", "ABCDEFGHIJKLMNOP", 20,
+       {kEnd, kLeft, kLeft, kDelete}, "ABCDEFGHIJKLMNP", 14},
+  };
+  for (const auto& k : cases) {
+    ClearFrame();
+    Propose(k.proposed, k.len);
+    Type(k.keys);
+    EXPECT_EQ(Run(), 0) << k.what;
+    EXPECT_EQ(Text(), k.text) << k.what;
+    EXPECT_EQ(Cursor(), k.cursor) << k.what;
+    EXPECT_TRUE(Shows(k.text)) << k.what << ": the screen shows the text";
+    EXPECT_TRUE(GuardIntact()) << k.what;
+  }
+  EXPECT_TRUE(GuardsIntact());
+}
+
+TEST_F(EditorTest, EscRestoresTheProposedText) {
+  Propose("NAME.PCX", 12);
+  Type({kBackspace, kHome, kZ, kDelete, kEsc});
+  EXPECT_EQ(Run(), -1);
+  EXPECT_EQ(Text(), "NAME.PCX");
+}
+
+TEST_F(EditorTest, HeldLeftStepsEvery150Milliseconds) {
+  Propose("ABCDE", 12);
+  const std::uint64_t t0 = pc::testing::NowMs() + 10;
+  pc::testing::ScheduleKey(t0, kLeft, true);
+  pc::testing::ScheduleKey(t0 + 1500, kLeft, false);
+  std::vector<int> seen;
+  for (int step = 0; step < 8; ++step) {
+    pc::testing::ScheduleAction(t0 + 75 + 150 * static_cast<std::uint64_t>(step),
+                                [&] { seen.push_back(Cursor()); });
+  }
+  pc::testing::ScheduleTap(t0 + 1700, kEnter, 40);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(seen, (std::vector<int>{4, 3, 2, 1, 0, 0, 0, 0}));
+  EXPECT_EQ(Text(), "ABCDE");
+}
+
+TEST_F(EditorTest, CharacterTypedWhileLeftIsHeldAtTheStartGoesInAtOnce) {
+  Propose("NAME", 12);
+  const std::uint64_t t0 = pc::testing::NowMs() + 10;
+  pc::testing::ScheduleTap(t0, kHome, 40);
+  pc::testing::ScheduleKey(t0 + 300, kLeft, true);
+  pc::testing::ScheduleTap(t0 + 500, kZ, 40);
+  std::string during;
+  pc::testing::ScheduleAction(t0 + 520, [&] { during = Text(); });
+  pc::testing::ScheduleKey(t0 + 1000, kLeft, false);
+  pc::testing::ScheduleTap(t0 + 1200, kEnter, 40);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(during, "ZNAME");
+  EXPECT_EQ(Text(), "ZNAME");
+}
+
+TEST_F(EditorTest, CursorBarLiesUnderItsCell) {
+  Propose("ABC", 12);
+  Type({});
+  EXPECT_EQ(Run(), 0);
+  for (int y = 105; y <= 110; ++y) {
+    for (int x = 140; x <= 165; ++x) {
+      const bool bar = x >= 149 && x <= 156 && (y == 107 || y == 108);
+      EXPECT_EQ(At(x, y) == curColor, bar) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(EditorTest, WithoutMemoryForItsCopyItCancelsAtOnce) {
+  Propose("NAME.PCX", 12);
+  pc::testing::FailAllocations(0);
+  const std::uint64_t start = pc::testing::NowMs();
+  EXPECT_EQ(han.In(Buffer(), 12, kX0, kY0, kCharColor, kBackColor, kCur, 0), -1);
+  pc::testing::FailAllocations(-1);
+  EXPECT_EQ(Text(), "NAME.PCX");
+  EXPECT_EQ(pc::testing::NowMs(), start);
+  EXPECT_EQ(std::count(Frame(), Frame() + pc::kFrameBytes, 0), pc::kFrameBytes) << "nothing drawn";
+}
+
+}  // namespace
+}  // namespace han_test

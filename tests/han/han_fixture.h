@@ -1,0 +1,83 @@
+// Shared set-up for the text tests: a fresh machine, a text frame between
+// guard bytes, and the text state (font tables, spacing, pen, frame)
+// restored after every test so that tests may load or replace fonts.
+#pragma once
+
+// The kit's headers first: the host's C headers define some of
+// platform/pc.h's DOS names as macros.
+#include "han/han.h"
+#include "han/johab.h"
+#include "platform/testing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace han_test {
+
+// Johab code of one character, split into its two bytes.
+struct Code {
+  std::uint8_t b1;
+  std::uint8_t b2;
+};
+inline Code Split(std::uint16_t code) {
+  return {static_cast<std::uint8_t>(code >> 8), static_cast<std::uint8_t>(code & 0xFF)};
+}
+
+// HanPutXy with the three fields of a Johab code, as Out takes them apart.
+inline void PutCode(std::uint16_t code, int x, int y, std::uint8_t color, std::int16_t f = 0) {
+  const Code c = Split(code);
+  HanPutXy(static_cast<std::int8_t>((c.b1 & 0x7C) >> 2),
+           static_cast<std::int8_t>((c.b1 & 0x03) << 3 | c.b2 >> 5),
+           static_cast<std::int8_t>(c.b2 & 0x1F), static_cast<std::int16_t>(x),
+           static_cast<std::int16_t>(y), color, f);
+}
+
+class TextTest : public ::testing::Test {
+ protected:
+  static constexpr unsigned char kGuardByte = 0x5A;
+  static constexpr std::ptrdiff_t kGuard = 4096;
+
+  // A fresh machine before any member of a derived fixture is made.
+  TextTest() { pc::testing::Reset(); }
+
+  void SetUp() override {
+    std::memcpy(savedEnglish_.data(), english, sizeof english);
+    std::memcpy(savedHangul_.data(), hangul, sizeof hangul);
+    savedScr_ = hangulScr;
+    ClearFrame();
+    hangulScr = Frame();
+    crntX = crntY = 0;
+  }
+
+  void TearDown() override {
+    std::memcpy(english, savedEnglish_.data(), sizeof english);
+    std::memcpy(hangul, savedHangul_.data(), sizeof hangul);
+    hangulScr = savedScr_;
+    hanDx = 16, hanDy = 0, engDx = 8, engDy = 0;
+    xHsize = 16, yHsize = 16, xEsize = 8, yEsize = 8;
+  }
+
+  unsigned char* Frame() { return memory_.data() + kGuard; }
+  unsigned char& At(int x, int y) { return Frame()[y * 320 + x]; }
+  std::vector<unsigned char> Snapshot() { return {Frame(), Frame() + pc::kFrameBytes}; }
+  bool GuardsIntact() const {
+    const auto guard = [](unsigned char c) { return c == kGuardByte; };
+    return std::all_of(memory_.begin(), memory_.begin() + kGuard, guard) &&
+           std::all_of(memory_.end() - kGuard, memory_.end(), guard);
+  }
+  void ClearFrame() { std::fill_n(Frame(), pc::kFrameBytes, 0); }
+
+ private:
+  std::vector<unsigned char> memory_ =
+      std::vector<unsigned char>(2 * kGuard + pc::kFrameBytes, kGuardByte);
+  std::array<unsigned char, 4096> savedEnglish_{};
+  std::array<unsigned char, 11520> savedHangul_{};
+  unsigned char* savedScr_ = nullptr;
+};
+
+}  // namespace han_test

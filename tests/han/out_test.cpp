@@ -1,0 +1,110 @@
+// Hangul::Out: where each character of a mixed string lands and where the pen
+// is left, compared with the same glyphs drawn one by one.
+#include "han_fixture.h"  // first: see there
+
+#include <functional>
+#include <string>
+
+namespace han_test {
+namespace {
+
+class OutTest : public TextTest {
+ protected:
+  void SetUp() override {
+    TextTest::SetUp();
+    // Every jamo cell a frame, so that any syllable shows; the English font
+    // is the built-in one.
+    for (int c = 0; c < 360; ++c) {
+      unsigned char* cell = hangul + c * 32;
+      for (int r = 0; r < 16; ++r) {
+        cell[2 * r] = r == 0 || r == 15 ? 0xFF : 0x80;
+        cell[2 * r + 1] = r == 0 || r == 15 ? 0xFF : 0x01;
+      }
+    }
+  }
+
+  // What the same glyphs give when drawn one by one at the given places.
+  std::vector<unsigned char> Drawn(const std::function<void()>& draw) {
+    std::vector<unsigned char> frame(pc::kFrameBytes);
+    unsigned char* const text = hangulScr;
+    hangulScr = frame.data();
+    const int x = crntX, y = crntY;
+    draw();
+    crntX = x, crntY = y;
+    hangulScr = text;
+    return frame;
+  }
+
+  Hangul han;
+};
+
+TEST_F(OutTest, EmptyStringDrawsNothingAndSetsThePen) {
+  han.Out("", 10, 20, 7, 0);
+  EXPECT_EQ(crntX, 10);
+  EXPECT_EQ(crntY, 20);
+  EXPECT_EQ(std::count(Frame(), Frame() + pc::kFrameBytes, 0), pc::kFrameBytes);
+}
+
+TEST_F(OutTest, MixedStringAdvancesByGlyphKind) {
+  han.Out(u8"AB가"_johab, 10, 20, 7, 0);
+  EXPECT_EQ(crntX, 42);
+  EXPECT_EQ(crntY, 20);
+  EXPECT_EQ(Snapshot(), Drawn([] {
+              EngPutXy('A', 10, 20, 7, 0);
+              EngPutXy('B', 18, 20, 7, 0);
+              PutCode(0x8861, 26, 20, 7);
+            }));
+}
+
+TEST_F(OutTest, ControlCharactersAreGlyphsToo) {
+  han.Out("\n\t\x01" "A", 0, 0, 7, 2);
+  EXPECT_EQ(crntX, 32);
+  EXPECT_EQ(Snapshot(), Drawn([] {
+              EngPutXy(10, 0, 0, 7, 2);
+              EngPutXy(9, 8, 0, 7, 2);
+              EngPutXy(1, 16, 0, 7, 2);
+              EngPutXy('A', 24, 0, 7, 2);
+            }));
+}
+
+TEST_F(OutTest, TrailingLeadByteTakesTheTerminatorAsItsSecondByte) {
+  // 0x88 then the terminator: initial ㄱ, no vowel, no final.
+  han.Out("A\x88", 50, 60, 7, 0);
+  EXPECT_EQ(crntX, 50 + 8 + 16);
+  EXPECT_EQ(Snapshot(), Drawn([] {
+              EngPutXy('A', 50, 60, 7, 0);
+              HanPutXy(2, 0, 0, 58, 60, 7, 0);
+            }));
+}
+
+TEST_F(OutTest, SpacingSetThroughOneObjectIsUsedByAnother) {
+  Hangul other;
+  other.SetHMove(12, 3);
+  other.SetEMove(6, -1);
+  han.Out(u8"가나a가"_johab, 100, 100, 7, 0);
+  EXPECT_EQ(crntX, 100 + 12 + 12 + 6 + 12);
+  EXPECT_EQ(crntY, 100 + 3 + 3 - 1 + 3);
+  EXPECT_EQ(Snapshot(), Drawn([] {
+              PutCode(0x8861, 100, 100, 7);
+              PutCode(johab::FromUnicode(U'나'), 112, 103, 7);  // overlaps by 4 columns
+              EngPutXy('a', 124, 106, 7, 0);
+              PutCode(0x8861, 130, 105, 7);
+            }));
+}
+
+TEST_F(OutTest, SingleCharacterFormContinuesAtThePen) {
+  han.Out("<DIR", 10, 20, 7, 0);
+  han.Out(static_cast<std::uint8_t>('>'), static_cast<std::int16_t>(crntX),
+          static_cast<std::int16_t>(crntY), 7, 0);
+  EXPECT_EQ(crntX, 50);
+  EXPECT_EQ(Snapshot(), Drawn([] {
+              int x = 10;
+              for (char c : std::string("<DIR>")) {
+                EngPutXy(static_cast<std::uint8_t>(c), static_cast<std::int16_t>(x), 20, 7, 0);
+                x += 8;
+              }
+            }));
+}
+
+}  // namespace
+}  // namespace han_test
