@@ -46,6 +46,9 @@ extern char file[13];     // name chosen in the file chooser
 extern std::int8_t pal[768];  // colours saved around the help screen
 
 void SelectionLoop();
+// Called at the end of every pass of the loop, when the screen holds the
+// background, the read-out and the XOR box (tests check that it does).
+extern void (*afterPass)();
 void PutData();
 void SaveRegion();
 void LoadPicture();

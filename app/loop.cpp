@@ -23,8 +23,18 @@ constexpr std::uint8_t kDown = 0x50;
 
 // Keys that ended a dialog or the help screen, ignored until released.
 bool ignored[128];
+// The last key that went down since the previous pass. A key pressed and
+// released within one pause acts once, as if it had been held for a pass.
+std::uint8_t tapped;
 
-bool Held(std::uint8_t key) { return scan[key] != 0 && !ignored[key]; }
+bool Held(std::uint8_t key) { return (scan[key] != 0 || tapped == key) && !ignored[key]; }
+
+void TakeTappedKey() {
+  pc::disable();
+  tapped = keyValue;
+  keyValue = 0;
+  pc::enable();
+}
 
 void ForgetReleasedKeys() {
   for (int key = 0; key < 128; ++key) {
@@ -34,12 +44,15 @@ void ForgetReleasedKeys() {
 
 }  // namespace
 
+void (*afterPass)() = nullptr;
+
 void IgnoreUntilReleased(std::uint8_t key) { ignored[key & 0x7F] = true; }
 
 void SelectionLoop() {
   Pcx.Box(x1, y1, x2, y2, c2, 0);
   for (;;) {
     ForgetReleasedKeys();
+    TakeTappedKey();
     if (Held(kUp)) y2 -= step;
     if (Held(kDown)) y2 += step;
     if (Held(kLeft)) x2 -= step;
@@ -58,12 +71,16 @@ void SelectionLoop() {
 
     Pcx.Box(ox1, oy1, ox2, oy2, c2, 0);
 
-    if (Held(kF2)) {
-      SaveRegion();
-    } else if (Held(kF3)) {
-      LoadPicture();
-    } else if (Held(kF1)) {
-      HelpScreen();
+    if (Held(kF2) || Held(kF3) || Held(kF1)) {
+      if (Held(kF2)) {
+        SaveRegion();
+      } else if (Held(kF3)) {
+        LoadPicture();
+      } else {
+        HelpScreen();
+      }
+      // Keys pressed inside a command belonged to it.
+      keyValue = 0;
     }
 
     // The read-out keeps to the half of the screen away from the first corner.
@@ -92,6 +109,7 @@ void SelectionLoop() {
     oy1 = y1;
     ox2 = x2;
     oy2 = y2;
+    if (afterPass != nullptr) afterPass();
   }
 }
 

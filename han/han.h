@@ -1,6 +1,7 @@
 // HAN: the Hangul class. Korean (Johab) and English text from bitmap fonts
 // held in memory: fonts and text state, glyph composition and effects, text
-// output and a one-line editor.
+// output and a one-line editor. Korean texts in the source are written as
+// u8"..."_johab literals (han/johab.h).
 #pragma once
 
 #include <cstdint>

@@ -116,8 +116,7 @@ int OpenReplacement(const char* filename, std::string& tempName) {
   pc::ffblk found;
   if (pc::findfirst(filename, &found, 0) == 0) {
     const bool readOnly = (found.ff_attrib & pc::FA_RDONLY) != 0;
-    while (pc::findnext(&found) == 0) {
-    }  // ends the search
+    while (pc::findnext(&found) == 0) continue;  // a search ends when it runs out
     if (readOnly) return -1;
   }
   const std::string path = filename;

@@ -37,8 +37,21 @@ void NoteExit() { exiting = true; }
 
 bool testing_machine = false;
 
+namespace {
+
+struct ShutdownAtExit {
+  Machine& machine;
+  ~ShutdownAtExit() { machine.Shutdown(); }
+};
+
+}  // namespace
+
 Machine& TheMachine() {
-  static Machine machine;
+  // The machine itself is never destroyed, so that a destructor that runs
+  // late still finds it; its backend shuts down when `shutdown` is destroyed,
+  // which is after every global object whose construction built the machine.
+  static Machine& machine = *new Machine;
+  static ShutdownAtExit shutdown{machine};
   return machine;
 }
 
@@ -47,9 +60,11 @@ Machine::Machine() {
   backend = ChooseBackend();
 }
 
-Machine::~Machine() {
+void Machine::Shutdown() {
+  if (backend == nullptr) return;
   if (speaker.hz != 0) backend->Speaker(0, now_ns);
   backend->Shutdown();
+  backend.reset();
 }
 
 void Machine::PowerOn() {
@@ -77,8 +92,7 @@ void Machine::PowerOn() {
 }
 
 void Machine::Restart(std::unique_ptr<Backend> new_backend) {
-  backend->Shutdown();
-  backend.reset();
+  Shutdown();
   PowerOn();
   backend = std::move(new_backend);
 }
@@ -108,7 +122,7 @@ void Machine::AddBusyWork(std::uint64_t units) {
 
 void Machine::Tick() {
   now_ns += kNsPerMs;
-  backend->Tick(now_ns);
+  if (backend != nullptr) backend->Tick(now_ns);
   keyboard.Repeat(now_ns);
   DeliverKeys();
   PresentIfDue();
@@ -133,7 +147,7 @@ void Machine::PresentIfDue() {
   next_frame = now_ns * kFramesPerSecond / kNsPerSecond + 1;
   const bool changed = !presented || mode != shown_mode || dac.rgb != shown_dac ||
                        std::memcmp(vram, shown_frame.data(), kFrameBytes) != 0;
-  if (!changed) return;
+  if (!changed || backend == nullptr) return;
   RenderPicture(picture);
   backend->Present(picture);
   presented = true;
@@ -147,8 +161,7 @@ void Machine::ExitIfRequested() {
   if (exiting) {
     // Already inside the exit sequence (a destructor reached a service
     // point): finish the machine's own business and stop here.
-    if (speaker.hz != 0) backend->Speaker(0, now_ns);
-    backend->Shutdown();
+    Shutdown();
     std::fflush(nullptr);
     std::_Exit(quit_status);
   }

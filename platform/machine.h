@@ -1,10 +1,10 @@
 // The virtual PC's devices and the machine that ties them to a backend.
 // Internal to platform/: the program sees only platform/pc.h.
 //
-// One Machine exists, a function-local static built on first use (possibly
-// during static initialisation); it is destroyed after every global object
-// whose construction used it, so the display, the speaker and the logs stay
-// alive until the program's last destructor has run.
+// One Machine exists, built on first use (possibly during static
+// initialisation). Its backend shuts down after every global object whose
+// construction used the machine has been destroyed, so the display, the
+// speaker and the logs stay alive until the program's last destructor ran.
 #pragma once
 
 #include "platform/pc.h"  // first: see there
@@ -84,12 +84,14 @@ struct Speaker {
 
 struct Machine {
   Machine();
-  ~Machine();
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
   // Every device in its power-on state.
   void PowerOn();
+  // Silences the speaker and lets the backend go; the devices go on working
+  // without one (a destructor that runs after this still finds a machine).
+  void Shutdown();
   // Powers on again with a new backend.
   void Restart(std::unique_ptr<Backend> new_backend);
 
@@ -138,7 +140,7 @@ struct Machine {
   bool quit_requested = false;
   int quit_status = 0;
 
-  std::unique_ptr<Backend> backend;
+  std::unique_ptr<Backend> backend;  // null once shut down
 };
 
 Machine& TheMachine();

@@ -8,7 +8,7 @@ void sound(unsigned hz) {
   detail::Machine& machine = detail::TheMachine();
   if (machine.speaker.hz == hz) return;
   machine.speaker.hz = hz;
-  machine.backend->Speaker(hz, machine.now_ns);
+  if (machine.backend != nullptr) machine.backend->Speaker(hz, machine.now_ns);
 }
 
 void nosound() { sound(0); }

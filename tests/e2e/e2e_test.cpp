@@ -174,6 +174,21 @@ TEST(SaveRegion, SavesExactlyTheBoxedPixels) {
   EXPECT_EQ(CountTones(run, 3000), 1) << "the save dialog beeps once";
 }
 
+// Taps shorter than a pass of the loop still act, once each.
+TEST(SaveRegion, QuickTapsActOnce) {
+  Sandbox box;
+  const e2e::Run run = box.Gawi(std::string(kStarted) +
+                                "tap RIGHT 5\nwait 150\ntap RIGHT 5\nwait 150\ntap RIGHT 5\nwait 150\n"
+                                "tap DOWN 1\nwait 150\ntap F2 1\nwait 300\ntype q\ntap ENTER\nwait 300\ntap ESC 1\n"
+                                "wait 300\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const PCXHEADER header = Header(box / "Q.PCX");
+  EXPECT_EQ(header.x1, 3);
+  EXPECT_EQ(header.y1, 1);
+  EXPECT_EQ(header.x2, 18);
+  EXPECT_EQ(header.y2, 32);
+}
+
 TEST(SaveRegion, ProposesTheLastNameAndForcesTheExtension) {
   Sandbox box;
   const e2e::Run run = box.Gawi(std::string(kStarted) +

@@ -174,8 +174,9 @@ TEST_F(SaveTest, RegionBeyondTheFrameIsCutToIt) {
 TEST_F(SaveTest, ReplacesAnExistingFileAndLeavesNoTemporaryFile) {
   WriteHostFile(dir.Host("pic.pcx"), Bytes(5000, 0xAA));
   WriteHostFile(dir.Host("GAWI0001.TMP"), {1, 2, 3});  // someone else's: a name already taken
-  const Bytes file = SaveFile(0, 0, 3, 3, "pic.pcx");
-  EXPECT_EQ(file.size(), 128u + 4 * 2 + 769);
+  // DOS names match without regard to case: the save replaces pic.pcx.
+  EXPECT_EQ(pcx.Save(dir.Dos("PIC.PCX").c_str(), 0, 0, 3, 3, frame.data()), 0);
+  EXPECT_EQ(ReadHostFile(dir.Host("pic.pcx")).size(), 128u + 4 * 2 + 769);
   EXPECT_THAT(dir.Names(), UnorderedElementsAre("pic.pcx", "GAWI0001.TMP"));
   EXPECT_EQ(ReadHostFile(dir.Host("GAWI0001.TMP")), (Bytes{1, 2, 3}));
 }
@@ -197,6 +198,15 @@ TEST_F(SaveTest, NoMemoryChangesNothing) {
                           reinterpret_cast<const std::uint8_t*>(&pcx.header) + 128,
                           [](std::uint8_t c) { return c == 0x5A; }));
   EXPECT_EQ(int{pcx.footer.id}, 0x5B);
+}
+
+TEST_F(SaveTest, ReadOnlyFileIsNotReplaced) {
+  const Bytes old(300, 0xAA);
+  WriteHostFile(dir.Host("pic.pcx"), old);
+  std::filesystem::permissions(dir.Host("pic.pcx"), std::filesystem::perms::owner_read);
+  EXPECT_EQ(pcx.Save(dir.Dos("PIC.PCX").c_str(), 0, 0, 9, 9, frame.data()), -1);
+  EXPECT_EQ(ReadHostFile(dir.Host("pic.pcx")), old);
+  EXPECT_THAT(dir.Names(), UnorderedElementsAre("pic.pcx"));
 }
 
 TEST_F(SaveTest, NameThatCannotBeCreatedFailsAndLeavesNothing) {
