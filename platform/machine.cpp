@@ -33,18 +33,14 @@ bool exiting = false;
 
 void NoteExit() { exiting = true; }
 
-}  // namespace
-
-bool testing_machine = false;
-
-namespace {
-
 struct ShutdownAtExit {
   Machine& machine;
   ~ShutdownAtExit() { machine.Shutdown(); }
 };
 
 }  // namespace
+
+bool testing_machine = false;
 
 Machine& TheMachine() {
   // The machine itself is never destroyed, so that a destructor that runs
