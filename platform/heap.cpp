@@ -6,9 +6,17 @@
 
 namespace pc {
 
+namespace {
+
+// More than a real-mode PC could ever address: such a request (a negative
+// size taken as unsigned, say) fails as it would under DOS.
+constexpr unsigned long kAddressSpace = 1ul << 20;
+
+}  // namespace
+
 void* farmalloc(unsigned long bytes) {
   long& left = detail::TheMachine().allocations_left;
-  if (left == 0) return nullptr;
+  if (left == 0 || bytes > kAddressSpace) return nullptr;
   if (left > 0) --left;
   return std::calloc(bytes == 0 ? 1 : bytes, 1);
 }

@@ -67,6 +67,7 @@ void Machine::PowerOn() {
   now_ns = 0;
   busy_units = 0;
   next_frame = 0;
+  last_byte_ns = kNever;
   mode = 3;
   mode_history.clear();
   dac = Dac{};
@@ -124,18 +125,21 @@ void Machine::Tick() {
   PresentIfDue();
 }
 
+// The keyboard sends a byte in about a millisecond: one interrupt a tick at
+// most, so a key pressed and released at once is still seen held by a loop
+// that polls between ticks.
 void Machine::DeliverKeys() {
-  while (interrupts_enabled && !in_interrupt && keyboard.HasByte()) {
-    keyboard.LatchNext();
-    const InterruptHandler handler = vectors[9];
-    if (handler == nullptr) continue;
-    // The CPU clears the interrupt flag on entry; IRET sets it again.
-    in_interrupt = true;
-    interrupts_enabled = false;
-    handler();
-    in_interrupt = false;
-    interrupts_enabled = true;
-  }
+  if (!interrupts_enabled || in_interrupt || !keyboard.HasByte() || last_byte_ns == now_ns) return;
+  last_byte_ns = now_ns;
+  keyboard.LatchNext();
+  const InterruptHandler handler = vectors[9];
+  if (handler == nullptr) return;
+  // The CPU clears the interrupt flag on entry; IRET sets it again.
+  in_interrupt = true;
+  interrupts_enabled = false;
+  handler();
+  in_interrupt = false;
+  interrupts_enabled = true;
 }
 
 void Machine::PresentIfDue() {

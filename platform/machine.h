@@ -112,6 +112,8 @@ struct Machine {
   std::uint64_t now_ns = 0;
   std::uint64_t busy_units = 0;  // BusyWait work not yet a whole millisecond
   std::uint64_t next_frame = 0;  // number of the next 70 Hz frame slot
+  static constexpr std::uint64_t kNever = ~std::uint64_t{0};
+  std::uint64_t last_byte_ns = kNever;  // when the keyboard last raised IRQ 1
 
   // Video.
   std::uint8_t mode = 3;         // as BiosGetMode reports it, bit 7 included

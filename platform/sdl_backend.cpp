@@ -12,6 +12,10 @@
 namespace pc::detail {
 namespace {
 
+// Host events are collected after every sleep, and at least this often
+// while the machine is busy.
+constexpr std::int64_t kPollIntervalNs = 5'000'000;
+
 constexpr int kSampleRate = 48000;
 constexpr int kAudioBufferSamples = 512;
 // Tone changes sound this long after their machine time, so that they are
@@ -124,7 +128,10 @@ void SdlBackend::Tick(std::uint64_t now_ns) {
   if (step.wake_ns != 0) {
     std::this_thread::sleep_until(
         std::chrono::steady_clock::time_point(std::chrono::nanoseconds(step.wake_ns)));
+  } else if (host_ns - last_poll_ns_ < kPollIntervalNs) {
+    return;
   }
+  last_poll_ns_ = HostNs();
   SDL_Event event;
   while (SDL_PollEvent(&event)) HandleEvent(event);
 }

@@ -62,6 +62,7 @@ class SdlBackend final : public Backend {
   // and moved on when the host falls behind. Read by the audio thread.
   std::atomic<std::int64_t> host_base_ns_{0};
   bool clock_started_ = false;
+  std::int64_t last_poll_ns_ = 0;  // host time of the last look at host events
 
   SDL_AudioDeviceID audio_ = 0;
   int sample_rate_ = 0;

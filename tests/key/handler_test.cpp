@@ -21,10 +21,10 @@ class HandlerTest : public ::testing::Test {
   }
   void TearDown() override { PopInterrupt(); }
 
-  // The bytes reach port 60h now, one interrupt each.
+  // The bytes reach port 60h now, one interrupt each, a millisecond apart.
   static void Send(const std::vector<std::uint8_t>& bytes) {
     pc::testing::ScheduleBytes(pc::testing::NowMs(), bytes);
-    pc::delay(1);
+    pc::delay(static_cast<unsigned>(bytes.size()) + 1);
   }
 
   pc::InterruptHandler bios_ = nullptr;

@@ -73,7 +73,7 @@ TEST_F(HeadlessTest, SameScriptGivesTheSameSnapshotsAndTones) {
   const DemoRun second = Demo(kTour, "two");
   EXPECT_EQ(first.status, 0) << first.err;
   EXPECT_EQ(second.status, 0) << second.err;
-  EXPECT_EQ(first.tones, "250 50 1000\n1260 10 2000\n1560 30 500\n");
+  EXPECT_EQ(first.tones, "250 50 1000\n1270 10 2000\n1560 30 500\n");
   EXPECT_EQ(second.tones, first.tones);
   for (const char* name : {"moved.png", "cycled.png"}) {
     const std::string a = Slurp(dir_ / "one" / name);

@@ -246,7 +246,7 @@ TEST_F(KeyboardTest, BufferWrapsAndDropsKeysWhenFull) {
   Bytes makes;
   for (int i = 0; i < 20; ++i) makes.push_back(0x1E);
   ScheduleBytes(10, makes);
-  pc::delay(20);
+  pc::delay(40);  // one byte a millisecond
   EXPECT_EQ(Buffered().size(), 15u) << "16 words hold 15 keys";
 
   // The program's routine empties the buffer by writing 30h to the low bytes
@@ -287,7 +287,7 @@ TEST_F(KeyboardTest, ReleasingAllKeysSendsTheirBreaks) {
   pc::delay(20);
   seen.clear();
   pc::detail::ReleaseAllKeys();
-  pc::Idle();
+  pc::delay(3);
   EXPECT_EQ(SeenBytes(), (Bytes{0xE0, 0xC8, 0xAA}));
   EXPECT_EQ(Shift(), 0);
   pc::delay(1000);
@@ -321,3 +321,17 @@ TEST(KeyNames, ScriptNamesMapToPhysicalKeys) {
 }
 
 }  // namespace
+
+// A key pressed and released within one millisecond (a synthetic tap) still
+// shows as held to a loop that polls between service points.
+TEST_F(KeyboardTest, AnInstantTapIsSeenByAPollingLoop) {
+  ScheduleKey(10, kLeftShift, true);
+  ScheduleKey(10, kLeftShift, false);
+  bool seenHeld = false;
+  for (int pass = 0; pass < 30; ++pass) {
+    pc::Idle();
+    seenHeld = seenHeld || (Shift() & 0x02) != 0;
+  }
+  EXPECT_TRUE(seenHeld);
+  EXPECT_EQ(Shift() & 0x02, 0);
+}

@@ -125,7 +125,7 @@ TEST(SdlLayout, WindowScaleTakesOnlyAWholeNumberInRange) {
 
 // ---- Clock -----------------------------------------------------------------
 
-TEST(SdlClock, WaitsForTheHostAndForgetsALargeLag) {
+TEST(SdlClock, NeverRunsAheadAndForgetsALargeLag) {
   constexpr std::int64_t kBase = 1'000'000'000;
   constexpr std::int64_t kMachine = 5'000'000;
   constexpr std::int64_t kDue = kBase + kMachine;
@@ -133,7 +133,7 @@ TEST(SdlClock, WaitsForTheHostAndForgetsALargeLag) {
     std::int64_t host_ns;
     ClockStep expected;
   } cases[] = {
-      {kDue - 700'000, {kBase, kDue}},                     // ahead: sleep until due
+      {kDue - 700'000, {kBase, kDue + kWakeSlackNs}},      // ahead: sleep until (a little past) due
       {kDue, {kBase, 0}},                                  // on time
       {kDue + kMaxLagNs, {kBase, 0}},                      // a little behind: catch up
       {kDue + kMaxLagNs + 1, {kDue + kMaxLagNs + 1 - kMachine, 0}},  // far behind: go on from now

@@ -1,0 +1,364 @@
+// gawi as the desktop gets it: the build tree's bin/gawi, a `cmake --install`
+// tree, the Debian package, the desktop entry and the manual page. Each test
+// works in a scratch directory of its own below the build tree.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <png.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kBuildDir = GAWI_BUILD_DIR;
+const fs::path kSourceDir = GAWI_SOURCE_DIR;
+const fs::path kGawi = GAWI_EXE;
+
+// The start-up fade and beep are over after two seconds.
+constexpr const char* kStartScript = "wait 2000\nsnapshot start.png\ntap ESC\n";
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A fresh, empty directory for the running test.
+fs::path Scratch() {
+  const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+  const fs::path dir = fs::path(GAWI_SCRATCH_DIR) / (std::string(test->test_suite_name()) + "." +
+                                                     test->name());
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+// A program in one of the `search` directories (PATH form), if there is one.
+std::optional<fs::path> OnPath(const std::string& name, const std::string& search) {
+  std::istringstream dirs(search);
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    const fs::path candidate = fs::path(dir.empty() ? "." : dir) / name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return std::nullopt;
+}
+
+// A program on this process's PATH.
+std::optional<fs::path> OnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  return OnPath(name, path != nullptr ? path : "");
+}
+
+struct Result {
+  int status = -1;
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+// This process's environment less any GAWI_ settings, plus `env` (NAME=value
+// entries, which replace inherited ones).
+std::vector<std::string> Environment(const std::vector<std::string>& env) {
+  std::vector<std::string> entries;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    const bool replaced = std::any_of(env.begin(), env.end(), [&](const std::string& mine) {
+      return mine.rfind(name, 0) == 0;
+    });
+    if (entry.rfind("GAWI_", 0) != 0 && !replaced) entries.push_back(entry);
+  }
+  entries.insert(entries.end(), env.begin(), env.end());
+  return entries;
+}
+
+// Runs argv[0] in `cwd` with Environment(env). A command without a slash is
+// looked up on that environment's PATH and keeps its bare name in argv[0],
+// as a shell starts it.
+Result Spawn(std::vector<std::string> argv, const fs::path& cwd,
+             const std::vector<std::string>& env = {}) {
+  std::vector<std::string> entries = Environment(env);
+  std::string search;
+  for (const auto& entry : entries) {
+    if (entry.rfind("PATH=", 0) == 0) search = entry.substr(5);
+  }
+  const std::optional<fs::path> program =
+      argv[0].find('/') == std::string::npos ? OnPath(argv[0], search) : fs::path(argv[0]);
+  std::vector<char*> envp;
+  for (auto& entry : entries) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::vector<char*> args;
+  for (auto& arg : argv) args.push_back(arg.data());
+  args.push_back(nullptr);
+
+  const fs::path out = cwd / ".stdout";
+  const fs::path err = cwd / ".stderr";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  Result result;
+  pid_t pid = 0;
+  if (program &&
+      posix_spawn(&pid, program->c_str(), &actions, nullptr, args.data(), envp.data()) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  result.out = Slurp(out);
+  result.err = Slurp(err);
+  fs::remove(out);
+  fs::remove(err);
+  return result;
+}
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  bool alpha = false;
+  std::vector<std::uint8_t> rgb;  // RGB, row after row
+  bool operator==(const Image&) const = default;
+};
+
+Image ReadPng(const fs::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  Image result;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return result;
+  result.alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+  image.format = PNG_FORMAT_RGB;
+  result.width = static_cast<int>(image.width);
+  result.height = static_cast<int>(image.height);
+  result.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, result.rgb.data(), 0, nullptr)) return Image{};
+  return result;
+}
+
+// Whether the screen shows a picture between the selection box at the top
+// and the size read-out at the bottom, where a start without its picture
+// shows black.
+bool ShowsPicture(const Image& screen) {
+  constexpr int kTop = 40, kBottom = 170;
+  const auto begin = screen.rgb.begin() + kTop * screen.width * 3;
+  const auto end = screen.rgb.begin() + kBottom * screen.width * 3;
+  return screen.height >= kBottom && std::any_of(begin, end, [](std::uint8_t c) { return c != 0; });
+}
+
+struct Start {
+  Result run;
+  Image screen;  // what the screen showed once the start-up was over
+};
+
+// Starts gawi headless as `command` (a path, or a name looked up on PATH) in
+// a work directory of its own, and quits it once it has started.
+Start StartGawi(const std::string& command, const fs::path& scratch,
+                std::vector<std::string> env = {}) {
+  const fs::path work = scratch / "work";
+  fs::create_directories(work);
+  std::ofstream(work / "start.keys") << kStartScript;
+  fs::remove(work / "start.png");
+  env.push_back("GAWI_BACKEND=headless");
+  env.push_back("GAWI_SCRIPT=start.keys");
+  Start start;
+  start.run = Spawn({command}, work, env);
+  start.screen = ReadPng(work / "start.png");
+  return start;
+}
+
+// How the build tree's gawi starts: the screen the others must show. Made
+// once per process, in the scratch directory of the first test that asks.
+const Image& ReferenceStart(const fs::path& scratch) {
+  static const Image screen = StartGawi(kGawi, scratch / "reference").screen;
+  return screen;
+}
+
+void ExpectStartsWithItsPicture(const std::string& command, const fs::path& scratch,
+                                std::vector<std::string> env = {}) {
+  SCOPED_TRACE(command);
+  const Start start = StartGawi(command, scratch, std::move(env));
+  EXPECT_EQ(start.run.status, 0) << start.run.err;
+  ASSERT_EQ(start.screen.width, 320) << "no snapshot; stderr: " << start.run.err;
+  EXPECT_TRUE(ShowsPicture(start.screen));
+  EXPECT_TRUE(start.screen == ReferenceStart(scratch)) << "not the build tree's start-up screen";
+}
+
+// The entry's value for `key` in a desktop file's [Desktop Entry] group.
+std::string DesktopValue(const fs::path& file, const std::string& key) {
+  std::istringstream lines(Slurp(file));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+  }
+  return {};
+}
+
+constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
+
+// The files of an installed tree below `root` (a prefix, or a package's root
+// plus its prefix) that must be there, and nothing of the build's own.
+void ExpectInstalledTree(const fs::path& root) {
+  const fs::path home = root / "lib/gawi";
+  EXPECT_TRUE(fs::is_regular_file(home / "gawi"));
+  EXPECT_EQ(access((home / "gawi").c_str(), X_OK), 0);
+  for (const char* picture : {"art.pcx", "help.pcx"}) {
+    EXPECT_EQ(Slurp(home / picture), Slurp(kGawi.parent_path() / picture)) << picture;
+  }
+  ASSERT_TRUE(fs::is_symlink(root / "bin/gawi"));
+  EXPECT_EQ(fs::read_symlink(root / "bin/gawi").string(), "../lib/gawi/gawi");
+
+  const fs::path desktop = root / "share/applications/gawi.desktop";
+  ASSERT_TRUE(fs::is_regular_file(desktop));
+  // The entry starts what was installed on the PATH, with the icon installed.
+  EXPECT_TRUE(fs::exists(root / "bin" / DesktopValue(desktop, "Exec")));
+  const std::string icon = DesktopValue(desktop, "Icon");
+  for (const int size : kIconSizes) {
+    const std::string dir = std::to_string(size) + "x" + std::to_string(size);
+    const Image png = ReadPng(root / "share/icons/hicolor" / dir / "apps" / (icon + ".png"));
+    EXPECT_EQ(png.width, size) << dir;
+    EXPECT_EQ(png.height, size) << dir;
+    EXPECT_TRUE(png.alpha) << dir;
+  }
+  EXPECT_NE(Slurp(root / "share/icons/hicolor/scalable/apps" / (icon + ".svg")).find("<svg"),
+            std::string::npos);
+  EXPECT_TRUE(fs::exists(root / "share/man/man1/gawi.1.gz") ||
+              fs::exists(root / "share/man/man1/gawi.1"));
+  EXPECT_EQ(Slurp(root / "share/doc/gawi/README.md"), Slurp(kSourceDir / "README.md"));
+}
+
+TEST(BuildTree, FindsItsPicturesBesideItself) {
+  const fs::path scratch = Scratch();
+  ExpectStartsWithItsPicture(kGawi, scratch);
+  // The control: the executable alone, without its pictures, shows none.
+  fs::create_directories(scratch / "alone");
+  fs::copy_file(kGawi, scratch / "alone/gawi");
+  const Start alone = StartGawi(scratch / "alone/gawi", scratch);
+  EXPECT_EQ(alone.run.status, 0) << alone.run.err;
+  ASSERT_EQ(alone.screen.width, 320) << alone.run.err;
+  EXPECT_FALSE(ShowsPicture(alone.screen));
+}
+
+TEST(Install, PutsEveryFileInPlace) {
+  const fs::path scratch = Scratch();
+  const Result install =
+      Spawn({GAWI_CMAKE, "--install", kBuildDir, "--prefix", scratch / "prefix"}, scratch);
+  ASSERT_EQ(install.status, 0) << install.out << install.err;
+  ExpectInstalledTree(scratch / "prefix");
+}
+
+TEST(Install, StartsThroughTheLinkAndFromThePath) {
+  const fs::path scratch = Scratch();
+  const fs::path root = scratch / "root";
+  const Result install = Spawn({GAWI_CMAKE, "--install", kBuildDir, "--prefix", "/usr/local"},
+                             scratch, {"DESTDIR=" + root.string()});
+  ASSERT_EQ(install.status, 0) << install.out << install.err;
+  const fs::path bin = root / "usr/local/bin/gawi";
+  ExpectStartsWithItsPicture(bin, scratch);
+
+  // A link to the link, and a wrapper script, in a directory on the PATH.
+  const fs::path path = scratch / "path";
+  fs::create_directories(path);
+  fs::create_symlink(bin, path / "gawi");
+  std::ofstream(path / "gawi-wrapper") << "#!/bin/sh\nexec " << bin.string() << " \"$@\"\n";
+  fs::permissions(path / "gawi-wrapper", fs::perms::owner_exec, fs::perm_options::add);
+  const char* inherited = std::getenv("PATH");
+  const std::string search = "PATH=" + path.string() + ":" + (inherited ? inherited : "");
+  ExpectStartsWithItsPicture("gawi", scratch, {search});
+  ExpectStartsWithItsPicture("gawi-wrapper", scratch, {search});
+}
+
+// Runs `dpkg-deb` with `args`; the output of a successful run.
+std::string DpkgDeb(const fs::path& dpkgDeb, std::vector<std::string> args,
+                    const fs::path& cwd) {
+  args.insert(args.begin(), dpkgDeb.string());
+  const Result result = Spawn(args, cwd);
+  EXPECT_EQ(result.status, 0) << result.err;
+  return result.out;
+}
+
+TEST(DebianPackage, BuildsAndRunsWhereItUnpacks) {
+  const auto dpkgDeb = OnPath("dpkg-deb");
+  if (!dpkgDeb) GTEST_SKIP() << "dpkg-deb is not installed";
+  const fs::path scratch = Scratch();
+  const Result cpack = Spawn({GAWI_CPACK, "-G", "DEB", "--config", kBuildDir / "CPackConfig.cmake",
+                            "-B", scratch / "package"},
+                           kBuildDir);
+  ASSERT_EQ(cpack.status, 0) << cpack.out << cpack.err;
+  std::vector<fs::path> debs;
+  for (const auto& entry : fs::directory_iterator(scratch / "package")) {
+    if (entry.path().extension() == ".deb") debs.push_back(entry.path());
+  }
+  ASSERT_EQ(debs.size(), 1u);
+  const fs::path deb = debs.front();
+  EXPECT_EQ(deb.filename().string().rfind("gawi_", 0), 0u) << deb;
+
+  const std::map<std::string, std::string> fields = {
+      {"Package", "gawi"}, {"Section", "graphics"}, {"Maintainer", "gawi developers"}};
+  for (const auto& [field, value] : fields) {
+    EXPECT_EQ(DpkgDeb(*dpkgDeb, {"--field", deb, field}, scratch), value + "\n") << field;
+  }
+  const std::string depends = DpkgDeb(*dpkgDeb, {"--field", deb, "Depends"}, scratch);
+  for (const char* library : {"libc6", "libstdc++6", "libsdl2-2.0-0", "libpng16-16"}) {
+    EXPECT_NE(depends.find(library), std::string::npos) << library << " missing in " << depends;
+  }
+  const std::string description = DpkgDeb(*dpkgDeb, {"--field", deb, "Description"}, scratch);
+  EXPECT_GT(std::count(description.begin(), description.end(), '\n'), 2) << "no long description";
+
+  // Every file belongs to root, and the link on the PATH is relative.
+  std::istringstream contents(DpkgDeb(*dpkgDeb, {"--contents", deb}, scratch));
+  int entries = 0;
+  bool link = false;
+  for (std::string line; std::getline(contents, line); ++entries) {
+    EXPECT_NE(line.find(" root/root "), std::string::npos) << line;
+    link = link || line.find("./usr/bin/gawi -> ../lib/gawi/gawi") != std::string::npos;
+  }
+  EXPECT_GT(entries, 10);
+  EXPECT_TRUE(link);
+
+  const fs::path root = scratch / "root";
+  DpkgDeb(*dpkgDeb, {"-x", deb, root}, scratch);
+  ExpectInstalledTree(root / "usr");
+  EXPECT_TRUE(fs::exists(root / "usr/share/man/man1/gawi.1.gz"));
+  ExpectStartsWithItsPicture(root / "usr/bin/gawi", scratch);
+}
+
+TEST(DesktopEntry, PassesTheValidator) {
+  const auto validate = OnPath("desktop-file-validate");
+  if (!validate) GTEST_SKIP() << "desktop-file-validate is not installed";
+  const Result result = Spawn({validate->string(), kSourceDir / "data/gawi.desktop"}, Scratch());
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out + result.err, "");
+}
+
+TEST(ManualPage, RendersWithoutWarnings) {
+  const auto man = OnPath("man");
+  if (!man) GTEST_SKIP() << "man is not installed";
+  const fs::path scratch = Scratch();
+  const Result result = Spawn({man->string(), "--warnings", "-l", kSourceDir / "doc/gawi.1"},
+                            scratch, {"MANWIDTH=80"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  // Every setting the platform reads is explained.
+  for (const char* name :
+       {"GAWI_BACKEND", "GAWI_SCALE", "GAWI_AUDIO", "GAWI_SCRIPT", "GAWI_TONE_LOG"}) {
+    EXPECT_NE(result.out.find(name), std::string::npos) << name;
+  }
+}
+
+}  // namespace
