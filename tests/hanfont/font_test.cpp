@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -113,6 +114,13 @@ Syllable Compose(int n) {
 
 constexpr int kSyllables = kInitials * kMedials * (kFinals + 1);
 
+// The number of faults and the first few, for a failure message.
+std::string Summary(const std::vector<std::string>& faults) {
+  std::string s = std::to_string(faults.size()) + " syllables:";
+  for (std::size_t i = 0; i < faults.size() && i < 5; ++i) s += "\n  " + faults[i];
+  return s;
+}
+
 TEST(HangulFont, CellZeroOfEverySetIsBlankAndEveryJamoIsDrawn) {
   for (const Part& part : {kInitialPart, kMedialPart, kFinalPart}) {
     for (int set = 0; set < part.sets; ++set) {
@@ -155,17 +163,20 @@ TEST(HangulFont, EverySyllableComposesWithoutTouchingParts) {
                        std::to_string(s.medialSet) + "/" + std::to_string(s.finalSet) + "):" + why);
     }
   }
-  EXPECT_TRUE(faults.empty()) << faults.size() << " syllables, first: " << faults.front();
+  EXPECT_TRUE(faults.empty()) << Summary(faults);
 }
 
 TEST(HangulFont, NoTwoSyllablesLookTheSame) {
-  std::set<Pixels> seen;
+  std::map<Pixels, std::string> seen;
+  std::vector<std::string> faults;
   for (int n = 0; n < kSyllables; ++n) {
     const Syllable s = Compose(n);
     Pixels glyph;
     for (int i = 0; i < 256; ++i) glyph[i] = s.initial[i] || s.medial[i] || s.final[i];
-    EXPECT_TRUE(seen.insert(glyph).second) << s.text << " looks like an earlier syllable";
+    const auto [it, added] = seen.emplace(glyph, s.text);
+    if (!added) faults.push_back(s.text + " looks like " + it->second);
   }
+  EXPECT_TRUE(faults.empty()) << Summary(faults);
 }
 
 }  // namespace

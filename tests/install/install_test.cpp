@@ -17,6 +17,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -211,9 +212,40 @@ std::string DesktopValue(const fs::path& file, const std::string& key) {
 
 constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
 
-// The files of an installed tree below `root` (a prefix, or a package's root
-// plus its prefix) that must be there, and nothing of the build's own.
+// The files and links below `root`, by their paths relative to it.
+std::set<std::string> FilesBelow(const fs::path& root) {
+  std::set<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (!entry.is_directory() || entry.is_symlink()) {
+      files.insert(entry.path().lexically_relative(root).string());
+    }
+  }
+  return files;
+}
+
+// An installed tree below `root` (a prefix, or a package's root plus its
+// prefix): every file in place, and nothing else.
 void ExpectInstalledTree(const fs::path& root) {
+  const fs::path desktop = root / "share/applications/gawi.desktop";
+  ASSERT_TRUE(fs::is_regular_file(desktop));
+  // The entry starts what is installed on the PATH, with the icon installed.
+  const std::string exec = DesktopValue(desktop, "Exec");
+  const std::string icon = DesktopValue(desktop, "Icon");
+  const bool gzipped = fs::exists(root / "share/man/man1/gawi.1.gz");
+  std::set<std::string> expected = {"lib/gawi/gawi",
+                                     "lib/gawi/art.pcx",
+                                     "lib/gawi/help.pcx",
+                                     "bin/" + exec,
+                                     "share/applications/gawi.desktop",
+                                     "share/icons/hicolor/scalable/apps/" + icon + ".svg",
+                                     "share/doc/gawi/README.md",
+                                     gzipped ? "share/man/man1/gawi.1.gz" : "share/man/man1/gawi.1"};
+  for (const int size : kIconSizes) {
+    expected.insert("share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) +
+                    "/apps/" + icon + ".png");
+  }
+  EXPECT_EQ(FilesBelow(root), expected);
+
   const fs::path home = root / "lib/gawi";
   EXPECT_TRUE(fs::is_regular_file(home / "gawi"));
   EXPECT_EQ(access((home / "gawi").c_str(), X_OK), 0);
@@ -222,12 +254,6 @@ void ExpectInstalledTree(const fs::path& root) {
   }
   ASSERT_TRUE(fs::is_symlink(root / "bin/gawi"));
   EXPECT_EQ(fs::read_symlink(root / "bin/gawi").string(), "../lib/gawi/gawi");
-
-  const fs::path desktop = root / "share/applications/gawi.desktop";
-  ASSERT_TRUE(fs::is_regular_file(desktop));
-  // The entry starts what was installed on the PATH, with the icon installed.
-  EXPECT_TRUE(fs::exists(root / "bin" / DesktopValue(desktop, "Exec")));
-  const std::string icon = DesktopValue(desktop, "Icon");
   for (const int size : kIconSizes) {
     const std::string dir = std::to_string(size) + "x" + std::to_string(size);
     const Image png = ReadPng(root / "share/icons/hicolor" / dir / "apps" / (icon + ".png"));
@@ -237,8 +263,6 @@ void ExpectInstalledTree(const fs::path& root) {
   }
   EXPECT_NE(Slurp(root / "share/icons/hicolor/scalable/apps" / (icon + ".svg")).find("<svg"),
             std::string::npos);
-  EXPECT_TRUE(fs::exists(root / "share/man/man1/gawi.1.gz") ||
-              fs::exists(root / "share/man/man1/gawi.1"));
   EXPECT_EQ(Slurp(root / "share/doc/gawi/README.md"), Slurp(kSourceDir / "README.md"));
 }
 
@@ -266,7 +290,7 @@ TEST(Install, StartsThroughTheLinkAndFromThePath) {
   const fs::path scratch = Scratch();
   const fs::path root = scratch / "root";
   const Result install = Spawn({GAWI_CMAKE, "--install", kBuildDir, "--prefix", "/usr/local"},
-                             scratch, {"DESTDIR=" + root.string()});
+                               scratch, {"DESTDIR=" + root.string()});
   ASSERT_EQ(install.status, 0) << install.out << install.err;
   const fs::path bin = root / "usr/local/bin/gawi";
   ExpectStartsWithItsPicture(bin, scratch);
@@ -297,8 +321,8 @@ TEST(DebianPackage, BuildsAndRunsWhereItUnpacks) {
   if (!dpkgDeb) GTEST_SKIP() << "dpkg-deb is not installed";
   const fs::path scratch = Scratch();
   const Result cpack = Spawn({GAWI_CPACK, "-G", "DEB", "--config", kBuildDir / "CPackConfig.cmake",
-                            "-B", scratch / "package"},
-                           kBuildDir);
+                              "-B", scratch / "package"},
+                             kBuildDir);
   ASSERT_EQ(cpack.status, 0) << cpack.out << cpack.err;
   std::vector<fs::path> debs;
   for (const auto& entry : fs::directory_iterator(scratch / "package")) {
@@ -334,7 +358,6 @@ TEST(DebianPackage, BuildsAndRunsWhereItUnpacks) {
   const fs::path root = scratch / "root";
   DpkgDeb(*dpkgDeb, {"-x", deb, root}, scratch);
   ExpectInstalledTree(root / "usr");
-  EXPECT_TRUE(fs::exists(root / "usr/share/man/man1/gawi.1.gz"));
   ExpectStartsWithItsPicture(root / "usr/bin/gawi", scratch);
 }
 
@@ -351,7 +374,7 @@ TEST(ManualPage, RendersWithoutWarnings) {
   if (!man) GTEST_SKIP() << "man is not installed";
   const fs::path scratch = Scratch();
   const Result result = Spawn({man->string(), "--warnings", "-l", kSourceDir / "doc/gawi.1"},
-                            scratch, {"MANWIDTH=80"});
+                              scratch, {"MANWIDTH=80", "LC_ALL=C.UTF-8"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
   // Every setting the platform reads is explained.

@@ -1,0 +1,283 @@
+#include "fuzz/fuzz_support.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <stdlib.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace fuzz {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path scratch;
+
+// ---- Protecting the file system ---------------------------------------------
+
+// The directories that libFuzzer writes: corpus directories and the prefix
+// of artifacts, as named on the command line.
+std::vector<fs::path> FuzzerDirectories(int argc, char** argv) {
+  std::vector<fs::path> dirs;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    std::error_code ignored;
+    if (arg.rfind("-artifact_prefix=", 0) == 0) {
+      fs::path prefix = arg.substr(std::strlen("-artifact_prefix="));
+      // "dir/" names a directory, "dir/crash-" a directory and a prefix.
+      dirs.push_back(fs::absolute(prefix.has_filename() ? prefix.parent_path() : prefix, ignored));
+    } else if (arg[0] != '-' && fs::is_directory(arg, ignored)) {
+      dirs.push_back(fs::canonical(arg, ignored));
+    }
+  }
+  return dirs;
+}
+
+bool Under(const fs::path& path, const fs::path& dir) {
+  const auto [d, p] = std::mismatch(dir.begin(), dir.end(), path.begin(), path.end());
+  return d == dir.end();
+}
+
+// Mount points and their per-mount options, from /proc/self/mountinfo.
+struct MountPoint {
+  std::string path;
+  unsigned long flags = 0;  // the options a remount must keep
+};
+
+std::string Unescape(const std::string& field) {
+  std::string out;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size()) {
+      out += static_cast<char>(std::stoi(field.substr(i + 1, 3), nullptr, 8));
+      i += 3;
+    } else {
+      out += field[i];
+    }
+  }
+  return out;
+}
+
+std::vector<MountPoint> MountPoints() {
+  std::vector<MountPoint> points;
+  std::ifstream info("/proc/self/mountinfo");
+  for (std::string line; std::getline(info, line);) {
+    std::istringstream fields(line);
+    std::string id, parent, device, root, point, options;
+    fields >> id >> parent >> device >> root >> point >> options;
+    MountPoint mp{Unescape(point)};
+    std::istringstream opts(options);
+    for (std::string opt; std::getline(opts, opt, ',');) {
+      if (opt == "nosuid") mp.flags |= MS_NOSUID;
+      if (opt == "nodev") mp.flags |= MS_NODEV;
+      if (opt == "noexec") mp.flags |= MS_NOEXEC;
+      if (opt == "noatime") mp.flags |= MS_NOATIME;
+      if (opt == "nodiratime") mp.flags |= MS_NODIRATIME;
+      if (opt == "relatime") mp.flags |= MS_RELATIME;
+    }
+    points.push_back(mp);
+  }
+  return points;
+}
+
+bool WriteProc(const char* path, const std::string& text) {
+  std::ofstream out(path);
+  out << text;
+  return static_cast<bool>(out.flush());
+}
+
+// True when no file can be created in dir.
+bool Unwritable(const fs::path& dir) {
+  const fs::path probe = dir / ".gawi-fuzz-probe";
+  const int fd = ::open(probe.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600);
+  if (fd < 0) return errno == EROFS || errno == EACCES;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return false;
+}
+
+// In a mount namespace of this process alone: every mount read-only except
+// the fuzzer's directories, and a fresh tmpfs for the scratch directory
+// (over /tmp when no fuzzer directory lies there).
+bool Protect(const std::vector<fs::path>& writable) {
+  const uid_t uid = ::geteuid();
+  const gid_t gid = ::getegid();
+  if (uid == 0) {
+    if (::unshare(CLONE_NEWNS) != 0) return false;
+  } else {
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    WriteProc("/proc/self/setgroups", "deny");
+    if (!WriteProc("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+        !WriteProc("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1")) {
+      return false;
+    }
+  }
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+  for (const fs::path& dir : writable) {
+    if (::mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0) return false;
+  }
+  for (const MountPoint& mp : MountPoints()) {
+    const bool keep = std::any_of(writable.begin(), writable.end(),
+                                  [&](const fs::path& dir) { return Under(mp.path, dir); });
+    if (keep) continue;
+    // Some pseudo file systems refuse; the probes below tell whether what
+    // matters is safe.
+    ::mount(nullptr, mp.path.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY | mp.flags, nullptr);
+  }
+  const bool tmpFree = std::none_of(writable.begin(), writable.end(),
+                                    [](const fs::path& dir) { return Under(dir, "/tmp"); });
+  const fs::path base = tmpFree ? fs::path("/tmp") : fs::temp_directory_path() / "gawi-fuzz-jail";
+  if (!tmpFree) {
+    std::error_code ignored;
+    fs::create_directories(base, ignored);
+  }
+  if (::mount("tmpfs", base.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256m,mode=1777") != 0) {
+    return false;
+  }
+  scratch = base / "gawi-fuzz";
+  fs::create_directories(scratch);
+  // The root, where the fuzzer was started and where it is installed, unless
+  // they are the fuzzer's own.
+  std::error_code ignored;
+  const fs::path probes[] = {"/", fs::current_path(ignored),
+                             fs::read_symlink("/proc/self/exe", ignored).parent_path()};
+  return std::all_of(std::begin(probes), std::end(probes), [&](const fs::path& dir) {
+    const bool own = std::any_of(writable.begin(), writable.end(),
+                                 [&](const fs::path& w) { return Under(dir, w); });
+    return own || Unwritable(dir);
+  });
+}
+
+// ---- Key streams ------------------------------------------------------------
+
+using pc::detail::PcKey;
+
+// The keys that the loop, the dialogs and the chooser read, and keys around
+// them. E0xx are the grey keys, the others the main block and the keypad.
+constexpr PcKey kKeys[] = {
+    0x01,   0x1C,   0xE01C, 0x0E, 0x0F,   0x39,   0xE048, 0xE050, 0xE04B, 0xE04D, 0x48,
+    0x50,   0x4B,   0x4D,   0x47, 0x4F,   0x49,   0x51,   0x53,   0x52,   0xE047, 0xE04F,
+    0xE049, 0xE051, 0xE053, 0x1D, 0xE01D, 0x38,   0xE038, 0x2A,   0x36,   0x3A,   0x45,
+    0x46,   0x3B,   0x3C,   0x3D, 0x3E,   0x2D,   0x1E,   0x30,   0x2E,   0x19,   0x14,
+    0x02,   0x0B,   0x09,   0x34, 0x35,   0x2B,   0x27,   0x0C,   0x29,   0x1A,   0x28,
+    pc::detail::kPrintScreen,     pc::detail::kPause,
+};
+constexpr int kKeyCount = static_cast<int>(std::size(kKeys));
+
+constexpr std::uint64_t kStreamMs = 10'000;
+constexpr int kMostEvents = 300;
+constexpr std::uint64_t kHangLimitMs = 20'000;
+
+}  // namespace
+
+void Init(int* argc, char*** argv, Reach reach) {
+  if (reach == Reach::kEverywhere) {
+    if (!Protect(FuzzerDirectories(*argc, *argv))) {
+      std::fprintf(stderr,
+                   "fuzz: the file system cannot be made read-only in a mount namespace of "
+                   "this process; refusing to let the target walk and delete (%s)\n",
+                   std::strerror(errno));
+      std::exit(1);
+    }
+  } else {
+    std::string pattern = (fs::temp_directory_path() / "gawi-fuzz.XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) Fail("cannot make a scratch directory");
+    scratch = pattern;
+    // The directory goes when the fuzzer ends normally.
+    std::atexit([] {
+      std::error_code ignored;
+      fs::remove_all(scratch, ignored);
+    });
+  }
+  EnterScratch();
+}
+
+const fs::path& Scratch() { return scratch; }
+
+void ClearScratch() {
+  for (const auto& entry : fs::directory_iterator(scratch)) {
+    std::error_code ignored;
+    fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(entry.path(), ignored);
+  }
+}
+
+void EnterScratch() {
+  if (::chdir(scratch.c_str()) != 0) Fail("cannot enter the scratch directory");
+}
+
+std::string Dos(const fs::path& host) { return "C:" + host.string(); }
+
+void WriteFile(const fs::path& path, const std::uint8_t* data, std::size_t size) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  if (!out.flush()) Fail("cannot write a scratch file");
+}
+
+void WriteFile(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+  WriteFile(path, bytes.data(), bytes.size());
+}
+
+std::vector<std::uint8_t> ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::uint64_t ScheduleKeyStream(Input& input, std::uint64_t start_ms, int escapes) {
+  namespace t = pc::testing;
+  std::uint64_t at = start_ms;
+  // Two bytes an event: kind (top two bits) and the pause before it in tens
+  // of milliseconds; then the key, or the raw byte.
+  for (int n = 0; n < kMostEvents && input.Left() >= 2 && at < start_ms + kStreamMs; ++n) {
+    const std::uint8_t head = input.Byte();
+    const std::uint8_t arg = input.Byte();
+    at += (head & 0x3F) * 10u;
+    const PcKey key = kKeys[arg % kKeyCount];
+    switch (head >> 6) {
+      case 0:
+        t::ScheduleKey(at, key, true);
+        break;
+      case 1:
+        t::ScheduleKey(at, key, false);
+        break;
+      case 2:
+        t::ScheduleTap(at, key, 5 + (arg >> 6) * 80u);  // 5 to 245 ms
+        break;
+      default:
+        t::ScheduleBytes(at, {arg});
+        break;
+    }
+  }
+  // Every key up: those the keyboard knows it holds, and every key number
+  // that raw bytes may have left down.
+  at += 300;
+  t::ScheduleAction(at, [] { pc::detail::ReleaseAllKeys(); });
+  std::vector<std::uint8_t> breaks;
+  for (int k = 1; k < 0x80; ++k) {
+    if (k != 0x60 && k != 0x61) breaks.push_back(static_cast<std::uint8_t>(0x80 | k));  // not E0h, E1h
+  }
+  t::ScheduleBytes(at + 1, breaks);
+  for (int i = 0; i < escapes; ++i) {
+    at += 700;
+    t::ScheduleTap(at, 0x01, 150);
+  }
+  t::SetHangLimit(kHangLimitMs);
+  return at;
+}
+
+void Fail(const char* what) {
+  std::fprintf(stderr, "fuzz: %s\n", what);
+  std::fflush(nullptr);
+  std::abort();
+}
+
+}  // namespace fuzz
