@@ -1,0 +1,98 @@
+// Pcx256::Load, ReadHeader and ReadFooter on arbitrary file contents.
+//
+// Whatever the file holds: nothing outside the destination frame is written,
+// Load accepts exactly the files that ReadHeader and ReadFooter both accept,
+// a refused file leaves frame, DAC and palette alone, an accepted one puts its
+// trailer's colours into the DAC (and into palette when set is 1), and header
+// and footer then hold the file's first 128 and last 769 bytes.
+#include "fuzz/fuzz_support.h"  // first: see platform/pc.h
+#include "pcx/pcx.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kGuard = 4096;
+constexpr unsigned char kKept = 0x77;
+
+// A DAC whose entries all differ from what any trailer gives, and a saved
+// palette that differs from the DAC, so that every change shows.
+void SetCanary(Pcx256& pcx) {
+  for (int i = 0; i < 256; ++i) {
+    pcx.SetRGB(static_cast<std::uint8_t>(i), static_cast<std::int8_t>(i % 64),
+               static_cast<std::int8_t>(63 - i % 64), static_cast<std::int8_t>(i / 4), 0);
+  }
+  std::fill(palette, palette + 768, std::int8_t{-1});
+}
+
+bool SameAsPalette(const std::vector<std::uint8_t>& dac) {
+  return std::equal(dac.begin(), dac.end(), reinterpret_cast<const std::uint8_t*>(palette));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  fuzz::Init(argc, argv, fuzz::Reach::kScratch);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  pc::testing::Reset();
+  Pcx256 pcx(0x13);
+  const auto host = fuzz::Scratch() / "in.pcx";
+  fuzz::WriteFile(host, data, size);
+  const std::string name = fuzz::Dos(host);
+  // The set flag as callers pass it: mostly 1, sometimes another value.
+  const int set = size % 4 == 3 ? static_cast<int>(size % 7) - 3 : 1;
+
+  SetCanary(pcx);
+  const std::vector<std::uint8_t> dacBefore = pc::testing::Dac();
+  static std::vector<unsigned char> memory(2 * kGuard + pc::kFrameBytes);
+  std::fill(memory.begin(), memory.end(), kKept);
+  unsigned char* const frame = memory.data() + kGuard;
+
+  const int loaded = pcx.Load(name.c_str(), frame, set);
+  const auto kept = [](unsigned char c) { return c == kKept; };
+  if (!std::all_of(memory.begin(), memory.begin() + kGuard, kept) ||
+      !std::all_of(memory.end() - kGuard, memory.end(), kept)) {
+    fuzz::Fail("Load wrote outside the frame");
+  }
+  const std::vector<std::uint8_t> dac = pc::testing::Dac();
+  const PCXHEADER header = pcx.header;
+  const PCXFOOTER footer = pcx.footer;
+
+  if (loaded != 0) {
+    if (!std::all_of(memory.begin(), memory.end(), kept)) fuzz::Fail("a refused file changed the frame");
+    if (dac != dacBefore) fuzz::Fail("a refused file changed the DAC");
+    if (std::any_of(palette, palette + 768, [](std::int8_t c) { return c != -1; })) {
+      fuzz::Fail("a refused file changed the palette");
+    }
+  } else {
+    if (size < sizeof(PCXHEADER) || size < sizeof(PCXFOOTER)) fuzz::Fail("accepted a file too short for its parts");
+    if (std::memcmp(&header, data, sizeof header) != 0) fuzz::Fail("header is not the file's first 128 bytes");
+    if (std::memcmp(&footer, data + size - sizeof footer, sizeof footer) != 0) {
+      fuzz::Fail("footer is not the file's last 769 bytes");
+    }
+    for (int k = 0; k < 768; ++k) {
+      if (dac[static_cast<std::size_t>(k)] != static_cast<std::uint8_t>(footer.pal[k]) >> 2) {
+        fuzz::Fail("the DAC does not hold the trailer's colours");
+      }
+    }
+    if (set == 1 ? !SameAsPalette(dac) : palette[0] != -1) fuzz::Fail("palette does not follow the set flag");
+    const int xSize = static_cast<std::int16_t>(header.x2 - header.x1 + 1);
+    const int ySize = static_cast<std::int16_t>(header.y2 - header.y1 + 1);
+    if ((xSize <= 0 || ySize <= 0) && !std::all_of(memory.begin(), memory.end(), kept)) {
+      fuzz::Fail("an empty window decoded pixels");
+    }
+  }
+
+  // The two parts by themselves agree with Load.
+  const int headerRead = pcx.ReadHeader(name.c_str());
+  const int footerRead = pcx.ReadFooter(name.c_str(), 0);
+  if ((loaded == 0) != (headerRead == 0 && footerRead == 0)) {
+    fuzz::Fail("Load disagrees with ReadHeader and ReadFooter");
+  }
+  return 0;
+}
