@@ -152,6 +152,25 @@ TEST(Startup, EndsWithEscOrAltX) {
   EXPECT_EQ(run.status, 3);
 }
 
+// The read-out keeps away from the box: it moves to the top once the box's
+// first corner goes below row 100 and back when it comes above it again.
+TEST(Readout, SwitchesSidesAtRow100) {
+  Sandbox box;
+  const e2e::Run run = box.Gawi(std::string(kStarted) +
+                                "tap CAPSLOCK\nwait 200\ndown DOWN\nwait 2600\nup DOWN\nwait 300\n"
+                                "snapshot low.png\ndown UP\nwait 1500\nup UP\nwait 300\nsnapshot high.png\n"
+                                "tap ESC\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Picture art = LoadPicture(e2e::GawiHome() / "art.pcx");
+  const std::uint32_t blue = Rgb(art, Nearest(art, 0, 0, 50));
+  const Image low = box.Snapshot("low.png");
+  EXPECT_EQ(low.At(150, 1), blue) << "read-out at the top";
+  EXPECT_EQ(low.At(150, 185), Rgb(art, art.At(150, 185))) << "and gone from the bottom";
+  const Image high = box.Snapshot("high.png");
+  EXPECT_EQ(high.At(150, 185), blue) << "back at the bottom";
+  EXPECT_EQ(high.At(150, 5), Rgb(art, art.At(150, 5)));
+}
+
 // The size read-out follows the box: cut the box at once and compare the saved
 // file's window with what the keys did.
 TEST(SaveRegion, SavesExactlyTheBoxedPixels) {
@@ -187,6 +206,27 @@ TEST(SaveRegion, QuickTapsActOnce) {
   EXPECT_EQ(header.y1, 1);
   EXPECT_EQ(header.x2, 18);
   EXPECT_EQ(header.y2, 32);
+}
+
+// Resizing past the first corner turns the box over; the save takes the
+// pixels between the two corners whatever their order.
+TEST(SaveRegion, ABoxResizedPastItsFirstCornerSavesBetweenTheCorners) {
+  Sandbox box;
+  // Right four passes in steps of 5 (corners 20 and 35), then Ctrl+Left for
+  // 20 passes of 1: the second corner ends left of the first.
+  const e2e::Run run = box.Gawi(std::string(kStarted) +
+                                "tap CAPSLOCK\nwait 200\ntap RIGHT 5\nwait 100\ntap RIGHT 5\nwait 100\n"
+                                "tap RIGHT 5\nwait 100\ntap RIGHT 5\nwait 100\ntap CAPSLOCK\nwait 200\n"
+                                "down LCTRL\ndown LEFT\nwait 1990\nup LEFT\nup LCTRL\nwait 300\n"
+                                "tap F2\nwait 200\ntype turned\ntap ENTER\nwait 300\ntap ESC\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const PCXHEADER header = Header(box / "TURNED.PCX");
+  EXPECT_EQ(header.x2, 20) << "the first corner is now the right edge";
+  EXPECT_LT(header.x1, 20);
+  EXPECT_EQ(header.y1, 0);
+  EXPECT_EQ(header.y2, 31);
+  const Picture saved = LoadPicture(box / "TURNED.PCX");
+  ExpectRegion(saved, LoadPicture(e2e::GawiHome() / "art.pcx"), header.x1, header.y1);
 }
 
 TEST(SaveRegion, ProposesTheLastNameAndForcesTheExtension) {
