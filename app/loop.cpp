@@ -53,6 +53,8 @@ void SelectionLoop() {
   for (;;) {
     ForgetReleasedKeys();
     TakeTappedKey();
+    // A new press of an ignored key: it was released in between.
+    if (tapped != 0) ignored[tapped] = false;
     if (Held(kUp)) y2 -= step;
     if (Held(kDown)) y2 += step;
     if (Held(kLeft)) x2 -= step;
@@ -71,17 +73,18 @@ void SelectionLoop() {
 
     Pcx.Box(ox1, oy1, ox2, oy2, c2, 0);
 
-    if (Held(kF2) || Held(kF3) || Held(kF1)) {
-      if (Held(kF2)) {
-        SaveRegion();
-      } else if (Held(kF3)) {
-        LoadPicture();
-      } else {
-        HelpScreen();
-      }
-      // Keys pressed inside a command belonged to it.
-      keyValue = 0;
+    bool command = true;
+    if (Held(kF2)) {
+      SaveRegion();
+    } else if (Held(kF3)) {
+      LoadPicture();
+    } else if (Held(kF1)) {
+      HelpScreen();
+    } else {
+      command = false;
     }
+    // Keys pressed inside a command belonged to it.
+    if (command) keyValue = 0;
 
     // The read-out keeps to the half of the screen away from the first corner.
     if (oy1 <= 100 && y1 > 100) {

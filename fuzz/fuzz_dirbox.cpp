@@ -19,6 +19,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -82,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SetDac(3, 63, 63, 0);
   SetDac(4, 63, 63, 63);
   SetDac(5, 20, 20, 63);
-  std::fill_n(pc::vram, pc::kFrameBytes, kPicture);
+  static const std::vector<unsigned char> picture(pc::kFrameBytes, kPicture);
+  std::copy(picture.begin(), picture.end(), pc::vram);
   Key key;
   fuzz::ScheduleKeyStream(input, 10, 1);
 
@@ -100,11 +102,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       startNum + 7 > 99) {
     fuzz::Fail("the kept position left the list or the window");
   }
-  for (int row = 0; row < 200; ++row) {
-    for (int col = 0; col < 320; ++col) {
-      const bool box = row >= y && row <= y + 92 && col >= x && col <= x + 122;
-      if (!box && pc::vram[row * 320 + col] != kPicture) fuzz::Fail("drawn outside the box");
-    }
-  }
+  if (!fuzz::SameOutside(pc::vram, picture.data(), x, y, x + 122, y + 92)) fuzz::Fail("drawn outside the box");
   return 0;
 }

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -53,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   pc::testing::Reset();
   pc::BiosSetMode(0x13);
   SetDac(15, 63, 63, 63);
-  std::fill_n(pc::vram, pc::kFrameBytes, kPicture);
+  static const std::vector<unsigned char> picture(pc::kFrameBytes, kPicture);
+  std::copy(picture.begin(), picture.end(), pc::vram);
   Key key;
   Hangul han;
   fuzz::ScheduleKeyStream(input, 10, 1);
@@ -76,11 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const int top = y + std::min({0, int{cur}, int{del}});
   const int bottom = y + std::max({15, cur + 1, del + yEsize + 2});
-  for (int row = 0; row < 200; ++row) {
-    for (int col = 0; col < 320; ++col) {
-      const bool field = row >= top && row <= bottom && col >= x && col < x + fieldWidth;
-      if (!field && pc::vram[row * 320 + col] != kPicture) fuzz::Fail("drawn outside the field");
-    }
+  if (!fuzz::SameOutside(pc::vram, picture.data(), x, top, x + fieldWidth - 1, bottom)) {
+    fuzz::Fail("drawn outside the field");
   }
   return 0;
 }

@@ -27,8 +27,11 @@ void SetCanary(Pcx256& pcx) {
   std::fill(palette, palette + 768, std::int8_t{-1});
 }
 
-bool SameAsPalette(const std::vector<std::uint8_t>& dac) {
-  return std::equal(dac.begin(), dac.end(), reinterpret_cast<const std::uint8_t*>(palette));
+bool SameAsPalette(const std::vector<std::uint8_t>& dac) { return std::memcmp(dac.data(), palette, 768) == 0; }
+
+bool PaletteUntouched() {
+  static const std::vector<std::int8_t> canary(768, -1);
+  return std::memcmp(canary.data(), palette, 768) == 0;
 }
 
 }  // namespace
@@ -49,14 +52,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   SetCanary(pcx);
   const std::vector<std::uint8_t> dacBefore = pc::testing::Dac();
-  static std::vector<unsigned char> memory(2 * kGuard + pc::kFrameBytes);
-  std::fill(memory.begin(), memory.end(), kKept);
+  // The frame between guard bytes, all as they were before; compared with
+  // memcmp, which keeps the target's own checks out of the coverage.
+  static const std::vector<unsigned char> before(2 * kGuard + pc::kFrameBytes, kKept);
+  static std::vector<unsigned char> memory;
+  memory = before;
   unsigned char* const frame = memory.data() + kGuard;
+  const auto untouched = [&](std::size_t from, std::size_t bytes) {
+    return std::memcmp(memory.data() + from, before.data() + from, bytes) == 0;
+  };
 
   const int loaded = pcx.Load(name.c_str(), frame, set);
-  const auto kept = [](unsigned char c) { return c == kKept; };
-  if (!std::all_of(memory.begin(), memory.begin() + kGuard, kept) ||
-      !std::all_of(memory.end() - kGuard, memory.end(), kept)) {
+  if (!untouched(0, kGuard) || !untouched(kGuard + pc::kFrameBytes, kGuard)) {
     fuzz::Fail("Load wrote outside the frame");
   }
   const std::vector<std::uint8_t> dac = pc::testing::Dac();
@@ -64,26 +71,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const PCXFOOTER footer = pcx.footer;
 
   if (loaded != 0) {
-    if (!std::all_of(memory.begin(), memory.end(), kept)) fuzz::Fail("a refused file changed the frame");
+    if (!untouched(0, memory.size())) fuzz::Fail("a refused file changed the frame");
     if (dac != dacBefore) fuzz::Fail("a refused file changed the DAC");
-    if (std::any_of(palette, palette + 768, [](std::int8_t c) { return c != -1; })) {
-      fuzz::Fail("a refused file changed the palette");
-    }
+    if (!PaletteUntouched()) fuzz::Fail("a refused file changed the palette");
   } else {
     if (size < sizeof(PCXHEADER) || size < sizeof(PCXFOOTER)) fuzz::Fail("accepted a file too short for its parts");
     if (std::memcmp(&header, data, sizeof header) != 0) fuzz::Fail("header is not the file's first 128 bytes");
     if (std::memcmp(&footer, data + size - sizeof footer, sizeof footer) != 0) {
       fuzz::Fail("footer is not the file's last 769 bytes");
     }
-    for (int k = 0; k < 768; ++k) {
-      if (dac[static_cast<std::size_t>(k)] != static_cast<std::uint8_t>(footer.pal[k]) >> 2) {
-        fuzz::Fail("the DAC does not hold the trailer's colours");
-      }
-    }
-    if (set == 1 ? !SameAsPalette(dac) : palette[0] != -1) fuzz::Fail("palette does not follow the set flag");
+    std::vector<std::uint8_t> colours(768);
+    std::transform(footer.pal, footer.pal + 768, colours.begin(),
+                   [](std::int8_t c) { return static_cast<std::uint8_t>(static_cast<std::uint8_t>(c) >> 2); });
+    if (dac != colours) fuzz::Fail("the DAC does not hold the trailer's colours");
+    if (set == 1 ? !SameAsPalette(dac) : !PaletteUntouched()) fuzz::Fail("palette does not follow the set flag");
     const int xSize = static_cast<std::int16_t>(header.x2 - header.x1 + 1);
     const int ySize = static_cast<std::int16_t>(header.y2 - header.y1 + 1);
-    if ((xSize <= 0 || ySize <= 0) && !std::all_of(memory.begin(), memory.end(), kept)) {
+    if ((xSize <= 0 || ySize <= 0) && !untouched(0, memory.size())) {
       fuzz::Fail("an empty window decoded pixels");
     }
   }

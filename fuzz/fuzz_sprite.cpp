@@ -2,14 +2,16 @@
 //
 // The loader either fills the object from the file or prints one of its four
 // messages and ends the program. The target foresees which from the file's
-// bytes; a load runs in the fuzzer's process (full coverage), an ending runs
-// in a forked child whose exit and standard output are checked.
+// bytes. pc::exit is wrapped at link time (--wrap) so that an ending throws
+// back to the target instead of ending the fuzzer: every path runs in the
+// fuzzer's own process, at full speed and with its coverage seen.
 #include "fuzz/fuzz_support.h"  // first: see platform/pc.h
 #include "sprite/sprite.h"
 
-#include <sys/wait.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -21,12 +23,13 @@ extern "C" const char* __asan_default_options() { return "allocator_may_return_n
 
 namespace {
 
+// What pc::exit was called with.
+struct ProgramEnd {
+  int status;
+};
+
 constexpr std::size_t kHeaderBytes = 256;
 constexpr std::size_t kMarkAt = 32;
-
-// Child exit statuses.
-constexpr int kEnded = 42;     // the program ended through its exit sequence
-constexpr int kReturned = 43;  // LoadSpr came back
 
 struct Outcome {
   bool loads = false;
@@ -61,44 +64,44 @@ void ExpectLoaded(const Sprite& spr, const std::uint8_t* data) {
   if (spr.x != 0 || spr.y != 0) fuzz::Fail("the position changed");
 }
 
-// Runs LoadSpr in a child and returns what it printed; the child must end
-// through the program's exit sequence.
+// Standard output goes into a memory file while the loader runs.
+int printedFd = -1;
+
+// Runs LoadSpr, which is to end the program with status 0; returns what it
+// printed.
 std::string EndingLoad() {
-  std::fflush(nullptr);
-  int pipeFds[2];
-  if (::pipe(pipeFds) != 0) fuzz::Fail("pipe");
-  const pid_t child = ::fork();
-  if (child < 0) fuzz::Fail("fork");
-  if (child == 0) {
-    ::dup2(pipeFds[1], 1);
-    ::close(pipeFds[0]);
-    ::close(pipeFds[1]);
-    // Registered last, so it runs first in the exit sequence.
-    std::atexit([] {
-      std::fflush(stdout);
-      ::_exit(kEnded);
-    });
+  std::fflush(stdout);
+  const int saved = ::dup(1);
+  ::ftruncate(printedFd, 0);
+  ::lseek(printedFd, 0, SEEK_SET);
+  ::dup2(printedFd, 1);
+  bool ended = false;
+  try {
     Sprite spr;
     spr.LoadSpr("SPR", 0);
-    ::_exit(kReturned);
+  } catch (const ProgramEnd& end) {
+    if (end.status != 0) fuzz::Fail("LoadSpr ended the program with a status other than 0");
+    ended = true;
   }
-  ::close(pipeFds[1]);
-  std::string printed;
-  char chunk[256];
-  for (ssize_t n; (n = ::read(pipeFds[0], chunk, sizeof chunk)) > 0;) printed.append(chunk, static_cast<std::size_t>(n));
-  ::close(pipeFds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (!WIFEXITED(status)) fuzz::Fail("LoadSpr crashed in the child");
-  if (WEXITSTATUS(status) == kReturned) fuzz::Fail("LoadSpr returned where it should end the program");
-  if (WEXITSTATUS(status) != kEnded) fuzz::Fail("the child ended otherwise");
+  std::fflush(stdout);
+  ::dup2(saved, 1);
+  ::close(saved);
+  if (!ended) fuzz::Fail("LoadSpr returned where it should end the program");
+  std::string printed(256, '\0');
+  const ssize_t n = ::pread(printedFd, printed.data(), printed.size(), 0);
+  printed.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
   return printed;
 }
 
 }  // namespace
 
+// pc::exit as LoadSpr reaches it.
+extern "C" [[noreturn]] void __wrap__ZN2pc4exitEi(int status) { throw ProgramEnd{status}; }
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzz::Init(argc, argv, fuzz::Reach::kScratch);
+  printedFd = ::memfd_create("printed", 0);
+  if (printedFd < 0) fuzz::Fail("memfd_create");
   return 0;
 }
 

@@ -274,6 +274,25 @@ std::uint64_t ScheduleKeyStream(Input& input, std::uint64_t start_ms, int escape
   return at;
 }
 
+bool SameOutside(const unsigned char* frame, const unsigned char* before, int left, int top, int right,
+                 int bottom) {
+  constexpr int kWidth = 320;
+  for (int row = 0; row < 200; ++row) {
+    const std::size_t at = static_cast<std::size_t>(row) * kWidth;
+    if (row < top || row > bottom) {
+      if (std::memcmp(frame + at, before + at, kWidth) != 0) return false;
+      continue;
+    }
+    const int l = std::clamp(left, 0, kWidth);
+    const int r = std::clamp(right + 1, l, kWidth);
+    if (std::memcmp(frame + at, before + at, static_cast<std::size_t>(l)) != 0 ||
+        std::memcmp(frame + at + r, before + at + r, static_cast<std::size_t>(kWidth - r)) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
 void Fail(const char* what) {
   std::fprintf(stderr, "fuzz: %s\n", what);
   std::fflush(nullptr);

@@ -74,6 +74,11 @@ class Input {
 // hang guard fires 20 s after it.
 std::uint64_t ScheduleKeyStream(Input& input, std::uint64_t start_ms, int escapes);
 
+// True when the frame equals `before` outside the rectangle from (left, top)
+// to (right, bottom), inclusive (compared with memcmp: no per-byte coverage).
+bool SameOutside(const unsigned char* frame, const unsigned char* before, int left, int top, int right,
+                 int bottom);
+
 // Ends the process with a message on stderr: a property did not hold.
 [[noreturn]] void Fail(const char* what);
 

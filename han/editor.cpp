@@ -2,6 +2,7 @@
 #include "han/han.h"
 #include "key/key.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -91,7 +92,7 @@ std::int16_t Hangul::In(char* in, std::int16_t len, std::int16_t x, std::int16_t
       moveCursor(endPointer, kJumpPauseMs);
     } else if (scan[kHome] != 0) {
       moveCursor(0, kJumpPauseMs);
-    } else if (scan[kDelete] != 0 && pointer < len) {  // anywhere in a field of any length
+    } else if (scan[kDelete] != 0 && pointer < std::max<int>(len, 12)) {  // also in long fields
       flag = 1;
       const bool removed = pointer < endPointer;
       if (removed) std::memmove(in + pointer, in + pointer + 1, endPointer - pointer);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "platform/sdl_clock.h"
 #include "platform/sdl_keymap.h"
@@ -12,8 +11,16 @@
 namespace pc::detail {
 namespace {
 
-// Host events are collected after every sleep, and at least this often
-// while the machine is busy.
+// The machine ticks every millisecond, and waking the host that often would
+// cost more than an idle program itself. A host that has waited for a tick
+// lingers a little longer, unless a host event arrives, and then runs the
+// ticks that have come due in one go: the machine trails real time by a few
+// milliseconds, less while the picture is changing so that motion stays
+// even.
+constexpr std::int64_t kStillLingerNs = 15'000'000;
+constexpr std::int64_t kMotionLingerNs = 2'000'000;
+constexpr std::int64_t kMotionNs = 250'000'000;  // since the last presented picture
+// A machine too busy to wait still looks at host events this often.
 constexpr std::int64_t kPollIntervalNs = 5'000'000;
 
 constexpr int kSampleRate = 48000;
@@ -125,15 +132,27 @@ void SdlBackend::Tick(std::uint64_t now_ns) {
   }
   const ClockStep step = FollowMachineClock(host_ns, machine_ns, host_base_ns_);
   host_base_ns_ = step.base_ns;
-  if (step.wake_ns != 0) {
-    std::this_thread::sleep_until(
-        std::chrono::steady_clock::time_point(std::chrono::nanoseconds(step.wake_ns)));
-  } else if (host_ns - last_poll_ns_ < kPollIntervalNs) {
-    return;
+  if (step.due_ns != 0) {
+    const bool moving = host_ns - last_present_ns_ < kMotionNs;
+    WaitForHost(step.due_ns, step.due_ns + (moving ? kMotionLingerNs : kStillLingerNs));
+  } else if (host_ns - last_poll_ns_ >= kPollIntervalNs) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) HandleEvent(event);
+    last_poll_ns_ = HostNs();
+  }
+}
+
+void SdlBackend::WaitForHost(std::int64_t due_ns, std::int64_t linger_ns) {
+  for (std::int64_t host_ns = HostNs(); host_ns < linger_ns; host_ns = HostNs()) {
+    const auto timeout_ms = static_cast<int>((linger_ns - host_ns + 999'999) / 1'000'000);
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, timeout_ms) != 0) {
+      HandleEvent(event);
+      while (SDL_PollEvent(&event)) HandleEvent(event);
+      linger_ns = due_ns;
+    }
   }
   last_poll_ns_ = HostNs();
-  SDL_Event event;
-  while (SDL_PollEvent(&event)) HandleEvent(event);
 }
 
 void SdlBackend::HandleEvent(const SDL_Event& event) {
@@ -219,6 +238,7 @@ void SdlBackend::Upload() {
 }
 
 void SdlBackend::Present(const Picture& picture) {
+  last_present_ns_ = HostNs();
   shown_ = picture.rgb;
   Upload();
   Draw();

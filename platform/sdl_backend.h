@@ -44,6 +44,9 @@ class SdlBackend final : public Backend {
   bool CreateTextures();
   void Upload();
   void Draw();
+  // Waits until host time due_ns whatever happens, and on until linger_ns
+  // unless a host event arrives; handles host events as they come.
+  void WaitForHost(std::int64_t due_ns, std::int64_t linger_ns);
   void HandleEvent(const SDL_Event& event);
   void HandleKey(const SDL_KeyboardEvent& key);
   void ToggleFullScreen();
@@ -62,7 +65,8 @@ class SdlBackend final : public Backend {
   // and moved on when the host falls behind. Read by the audio thread.
   std::atomic<std::int64_t> host_base_ns_{0};
   bool clock_started_ = false;
-  std::int64_t last_poll_ns_ = 0;  // host time of the last look at host events
+  std::int64_t last_poll_ns_ = 0;     // host time of the last look at host events
+  std::int64_t last_present_ns_ = 0;  // host time of the last picture presented
 
   SDL_AudioDeviceID audio_ = 0;
   int sample_rate_ = 0;

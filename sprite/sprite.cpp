@@ -1,18 +1,11 @@
 // SPRITE: sprite files and transparent drawing of image blocks.
 #include "sprite/sprite.h"
 
-#include "filebox/filebox.h"
-#include "screen/clipping.h"
-
-namespace {
-
-// Before <cstdio>, whose SEEK_SET macro would hide the DOS constant.
-constexpr int kFromStart = pc::kSeekStart;
-
-}  // namespace
-
 #include <cstddef>
 #include <cstdio>
+
+#include "filebox/filebox.h"
+#include "screen/clipping.h"
 
 std::int8_t keyColor = 0;
 
@@ -92,7 +85,7 @@ void Sprite::LoadSpr(const char* file, std::int8_t /*set*/) {
     std::printf("<%s> open error ..!!", name);
     pc::exit(0);
   }
-  pc::lseek(handle, kHeaderSkip, kFromStart);
+  pc::lseek(handle, kHeaderSkip, pc::kSeekStart);
   // A file that ends inside its header is no sprite file either.
   if (!ReadField(handle, &id, sizeof id) || id != kSpriteMark) NotASprite(handle, name);
   const bool complete =

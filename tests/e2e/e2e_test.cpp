@@ -250,6 +250,14 @@ TEST(SaveRegion, ProposesTheLastNameAndForcesTheExtension) {
   EXPECT_TRUE(fs::exists(box / "after.png")) << "the Esc that cancelled the dialog did not end the program";
 }
 
+// The Esc that cancelled the dialog is ignored until released; pressed again,
+// however soon, it ends the program.
+TEST(SaveRegion, EscPressedAgainAfterCancellingEnds) {
+  Sandbox box;
+  const e2e::Run run = box.Gawi(std::string(kStarted) + "tap F2\nwait 200\ntap ESC 40\nwait 20\ntap ESC 300\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+}
+
 TEST(SaveRegion, AFailedSaveIsReportedAndLeavesNoFile) {
   Sandbox box;
   // DOS forbids '*' in names: the save cannot be made.

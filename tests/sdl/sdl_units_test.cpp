@@ -133,15 +133,15 @@ TEST(SdlClock, NeverRunsAheadAndForgetsALargeLag) {
     std::int64_t host_ns;
     ClockStep expected;
   } cases[] = {
-      {kDue - 700'000, {kBase, kDue + kWakeSlackNs}},      // ahead: sleep until (a little past) due
-      {kDue, {kBase, 0}},                                  // on time
-      {kDue + kMaxLagNs, {kBase, 0}},                      // a little behind: catch up
+      {kDue - 700'000, {kBase, kDue}},                                // ahead: wait until due
+      {kDue, {kBase, 0}},                                             // on time
+      {kDue + kMaxLagNs, {kBase, 0}},                                 // a little behind: catch up
       {kDue + kMaxLagNs + 1, {kDue + kMaxLagNs + 1 - kMachine, 0}},  // far behind: go on from now
   };
   for (const auto& c : cases) {
     const ClockStep step = FollowMachineClock(c.host_ns, kMachine, kBase);
     EXPECT_EQ(step.base_ns, c.expected.base_ns) << c.host_ns - kDue;
-    EXPECT_EQ(step.wake_ns, c.expected.wake_ns) << c.host_ns - kDue;
+    EXPECT_EQ(step.due_ns, c.expected.due_ns) << c.host_ns - kDue;
   }
 }
 
