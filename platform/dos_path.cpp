@@ -31,6 +31,18 @@ std::vector<std::string> SplitHost(const std::string& host) {
   return components;
 }
 
+// DOS pads the base and the extension of a name with blanks: trailing blanks
+// are not part of the name ("KITE    .PCX" is KITE.PCX).
+std::string WithoutPadding(std::string_view name) {
+  if (name == "." || name == "..") return std::string(name);
+  const std::size_t dot = name.rfind('.');
+  std::string_view base = name.substr(0, dot);
+  std::string_view extension = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+  while (!extension.empty() && extension.back() == ' ') extension.remove_suffix(1);
+  return extension.empty() ? std::string(base) : std::string(base) + "." + std::string(extension);
+}
+
 // The path's drive and components. Only drive C exists.
 bool Parse(std::string_view path, std::vector<std::string>& components, bool& absolute) {
   if (path.empty()) return false;
@@ -44,7 +56,7 @@ bool Parse(std::string_view path, std::vector<std::string>& components, bool& ab
   while (at < path.size()) {
     std::size_t end = at;
     while (end < path.size() && !Separator(path[end])) ++end;
-    if (end > at) components.emplace_back(path.substr(at, end - at));
+    if (end > at) components.push_back(WithoutPadding(path.substr(at, end - at)));
     at = end + 1;
   }
   return true;

@@ -1,6 +1,5 @@
 #include "platform/sdl_backend.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -14,20 +13,21 @@ namespace {
 // The machine ticks every millisecond, and waking the host that often would
 // cost more than an idle program itself. A host that has waited for a tick
 // lingers a little longer, unless a host event arrives, and then runs the
-// ticks that have come due in one go: the machine trails real time by a few
-// milliseconds, less while the picture is changing so that motion stays
-// even.
-constexpr std::int64_t kStillLingerNs = 15'000'000;
+// ticks that have come due in one go: a still machine trails real time by up
+// to 30 ms (never runs ahead), a machine whose picture is changing by 2 ms,
+// so that motion stays even.
+constexpr std::int64_t kStillLingerNs = 30'000'000;
 constexpr std::int64_t kMotionLingerNs = 2'000'000;
 constexpr std::int64_t kMotionNs = 250'000'000;  // since the last presented picture
 // A machine too busy to wait still looks at host events this often.
 constexpr std::int64_t kPollIntervalNs = 5'000'000;
 
 constexpr int kSampleRate = 48000;
-constexpr int kAudioBufferSamples = 512;
-// Tone changes sound this long after their machine time, so that they are
-// queued before the sound device asks for the samples they fall in.
-constexpr std::int64_t kMinAudioLatencyNs = 40'000'000;
+constexpr int kAudioBufferSamples = 1024;
+// Tone changes sound some time after their machine time, so that they are
+// queued before the sound device asks for the samples they fall in: the time
+// the machine may trail real time, and two device buffers.
+constexpr std::int64_t kMaxTrailNs = kStillLingerNs + 2'000'000;
 // The sound device's clock is followed slowly; a larger gap (a stalled
 // device, a suspended host) is closed at once.
 constexpr std::int64_t kAudioResyncNs = 100'000'000;
@@ -48,7 +48,13 @@ bool SdlBackend::Open() {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
   sdl_started_ = true;
 
-  int scale = WindowScaleFromText(SDL_getenv("GAWI_SCALE"));
+  const char* asked = SDL_getenv("GAWI_SCALE");
+  int scale = WindowScaleFromText(asked).value_or(0);
+  if (scale == 0) {
+    std::fprintf(stderr, "gawi: GAWI_SCALE=%s is not a whole number from 1 to %d, using %d\n", asked,
+                 kMaxWindowScale, kDefaultWindowScale);
+    scale = kDefaultWindowScale;
+  }
   SDL_Rect desktop;
   if (SDL_GetDisplayUsableBounds(0, &desktop) == 0) {
     while (scale > 1 && (kShapeWidth * scale > desktop.w || kShapeHeight * scale > desktop.h)) {
@@ -98,8 +104,7 @@ void SdlBackend::OpenAudio() {
     return;
   }
   sample_rate_ = got.freq;
-  audio_latency_ns_ =
-      std::max(kMinAudioLatencyNs, std::int64_t{2} * got.samples * 1'000'000'000 / got.freq);
+  audio_latency_ns_ = kMaxTrailNs + std::int64_t{2} * got.samples * 1'000'000'000 / got.freq;
   speaker_.emplace(got.freq);
   SDL_PauseAudioDevice(audio_, 0);
 }

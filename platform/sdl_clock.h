@@ -9,7 +9,7 @@
 namespace pc::detail {
 
 // Behind by more than this, the host stops trying to catch up.
-inline constexpr std::int64_t kMaxLagNs = 20'000'000;
+inline constexpr std::int64_t kMaxLagNs = 50'000'000;
 
 struct ClockStep {
   std::int64_t base_ns;  // host time at machine time 0, from now on

@@ -27,13 +27,13 @@ FrameLayout FitFrame(int width, int height) {
   return layout;
 }
 
-int WindowScaleFromText(const char* text) {
+std::optional<int> WindowScaleFromText(const char* text) {
   if (text == nullptr) return kDefaultWindowScale;
   const char* end = text + std::strlen(text);
   int scale = 0;
   const auto [rest, error] = std::from_chars(text, end, scale);
   if (error != std::errc() || rest != end || scale < 1 || scale > kMaxWindowScale) {
-    return kDefaultWindowScale;
+    return std::nullopt;
   }
   return scale;
 }

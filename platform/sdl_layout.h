@@ -7,6 +7,8 @@
 // so that no row is doubled more often than its neighbours.
 #pragma once
 
+#include <optional>
+
 namespace pc::detail {
 
 // The monitor's 4:3 shape, in frame pixels.
@@ -24,8 +26,9 @@ struct FrameLayout {
 // The layout for an output (window drawable) of width x height pixels.
 FrameLayout FitFrame(int width, int height);
 
-// The window scale that a GAWI_SCALE value asks for: a whole number from 1
-// to kMaxWindowScale; anything else (or no value) gives kDefaultWindowScale.
-int WindowScaleFromText(const char* text);
+// The window scale that a GAWI_SCALE value asks for: kDefaultWindowScale
+// without a value, nothing unless the value is a whole number from 1 to
+// kMaxWindowScale.
+std::optional<int> WindowScaleFromText(const char* text);
 
 }  // namespace pc::detail

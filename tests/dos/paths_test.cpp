@@ -42,6 +42,17 @@ TEST_F(PathsTest, ExactCaseWins) {
   EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 2);
 }
 
+// Blanks that pad a DOS name's base or extension are not part of it.
+TEST_F(PathsTest, TrailingBlanksOfBaseAndExtensionAreDropped) {
+  const int handle = pc::open("KITE    .PCX", pc::kCreate | pc::kTruncate | pc::kWrite, pc::kPermRead | pc::kPermWrite);
+  ASSERT_NE(handle, -1);
+  pc::write(handle, "kite", 4);
+  pc::close(handle);
+  EXPECT_EQ(ReadHost("KITE.PCX"), "kite");
+  EXPECT_EQ(ReadDos("kite .pcx  "), "kite");
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 1);
+}
+
 TEST_F(PathsTest, AliasesAreListedAndAccepted) {
   MakeFile("longfilename.pcx", "1");
   MakeFile("longfilename2.pcx", "2");

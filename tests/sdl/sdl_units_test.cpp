@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "platform/sdl_clock.h"
@@ -113,10 +114,12 @@ TEST(SdlLayout, FitsTheFourToThreeShapeCentredWithWholeNumberScales) {
 TEST(SdlLayout, WindowScaleTakesOnlyAWholeNumberInRange) {
   const struct {
     const char* text;
-    int scale;
+    std::optional<int> scale;
   } cases[] = {
-      {nullptr, 3}, {"", 3}, {"1", 1}, {"5", 5}, {"64", 64}, {"65", 3}, {"0", 3},
-      {"-2", 3},    {"3x", 3}, {" 4", 3}, {"abc", 3}, {"99999999999999999999", 3},
+      {nullptr, 3},       {"1", 1},           {"5", 5},           {"64", 64},
+      {"", std::nullopt}, {"65", std::nullopt}, {"0", std::nullopt}, {"-2", std::nullopt},
+      {"3x", std::nullopt}, {" 4", std::nullopt}, {"1.5", std::nullopt},
+      {"99999999999999999999", std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(WindowScaleFromText(c.text), c.scale) << (c.text ? c.text : "(none)");

@@ -179,15 +179,20 @@ TEST_F(SdlWindow, OpensAtTheScaleAskedForWithinTheDesktop) {
   const struct {
     const char* scale;
     int width, height;
+    const char* warning;
   } cases[] = {
-      {nullptr, 960, 720}, {"2", 640, 480}, {"zoom", 960, 720},
-      {"9", 1600, 1200},   // 2880 x 2160 does not fit the 1920 x 1280 server
+      {nullptr, 960, 720, ""},
+      {"2", 640, 480, ""},
+      {"zoom", 960, 720, "gawi: GAWI_SCALE=zoom is not a whole number from 1 to 64, using 3\n"},
+      {"9", 1600, 1200, ""},  // 2880 x 2160 would not fit the 1920 x 1280 server
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.scale ? c.scale : "(unset)");
     if (c.scale != nullptr) setenv("GAWI_SCALE", c.scale, 1);
     else unsetenv("GAWI_SCALE");
+    testing::internal::CaptureStderr();
     ASSERT_NO_FATAL_FAILURE(Open());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.warning);
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(window_, &width, &height);
@@ -287,6 +292,7 @@ TEST_F(SdlWindow, HostKeysArriveAsPcKeysOfTheirPosition) {
   }
   RunUntil([&] { return Fake().keys.size() >= expected.size(); });
   Run(50);
+  x_.SetLocks(false, false);  // Caps Lock and Num Lock were pressed
   ASSERT_EQ(Fake().keys.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(Fake().keys[i].key, expected[i].key) << "event " << i;

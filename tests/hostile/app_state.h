@@ -1,0 +1,62 @@
+// The application as its main program leaves it before the selection loop,
+// on a fresh headless machine, and the loop's promise between passes.
+#pragma once
+
+#include "tests/hostile/hostile.h"  // first: see platform/pc.h
+#include "app/app.h"
+
+#include <cstring>
+#include <vector>
+
+namespace hostile {
+
+// A fresh machine with the keyboard routine on INT 9 (the global Key put it
+// on the machine that static initialisation built), mode 13h, a picture in
+// the background frame and on the screen, its colours in the DAC and in
+// palette, the interface colours searched, and every global of the
+// application at its start value.
+inline void StartApplication(std::vector<unsigned char>& background) {
+  pc::testing::Reset();
+  SetInterrupt();
+  background.assign(pc::kFrameBytes, 0);
+  for (int i = 0; i < pc::kFrameBytes; ++i) background[static_cast<std::size_t>(i)] = static_cast<unsigned char>(i % 320 + i / 320 * 3);
+  backgrdScr = background.data();
+  for (int i = 0; i < 256; ++i) {
+    Scr.SetRGB(static_cast<std::uint8_t>(i), static_cast<std::int8_t>(i / 4), static_cast<std::int8_t>(i % 64),
+               static_cast<std::int8_t>(63 - i / 4), 1);
+  }
+  Scr.SetMode(0x13);
+  Scr.SetPalette(palette, 0, 256);
+  Pcx.Copy(backgrdScr, currentScr);
+  app::SearchColors();
+  app::x1 = app::y1 = app::ox1 = app::oy1 = 0;
+  app::x2 = app::ox2 = app::dx = 15;
+  app::y2 = app::oy2 = app::dy = 31;
+  app::y = app::oy = 180;
+  app::xSize = app::ySize = 16;
+  app::step = 1;
+  std::memset(app::infile, 0, sizeof app::infile);
+}
+
+inline void StopApplication() {
+  PopInterrupt();
+  app::afterPass = nullptr;
+  backgrdScr = pc::vram;
+}
+
+// True when the screen is the background frame with the size read-out and
+// the XOR box drawn on it.
+inline bool ScreenAsPromised() {
+  static std::vector<unsigned char> expected(pc::kFrameBytes);
+  std::memcpy(expected.data(), backgrdScr, pc::kFrameBytes);
+  unsigned char* const screen = currentScr;
+  unsigned char* const text = hangulScr;
+  currentScr = hangulScr = expected.data();
+  app::PutData();
+  Pcx.Box(app::ox1, app::oy1, app::ox2, app::oy2, app::c2, 0);
+  currentScr = screen;
+  hangulScr = text;
+  return std::memcmp(expected.data(), pc::vram, pc::kFrameBytes) == 0;
+}
+
+}  // namespace hostile
