@@ -1,6 +1,7 @@
 // The region selection loop and its size read-out.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/app.h"
 #include "platform/pc.h"
@@ -34,6 +35,15 @@ void TakeTappedKey() {
   tapped = keyValue;
   keyValue = 0;
   pc::enable();
+}
+
+// True when the read-out last drawn reached past the panel and shadow that
+// PutData draws under its text (numbers of six digits and more): redrawn in
+// place, it would leave the end of its old text on the screen.
+bool ReadoutOutgrewItsPanel() {
+  constexpr int kTextLeft = 3;
+  constexpr int kShadowRight = 202;
+  return kTextLeft + static_cast<int>(std::strlen(buf)) * engDx > kShadowRight + 1;
 }
 
 void ForgetReleasedKeys() {
@@ -98,6 +108,7 @@ void SelectionLoop() {
     const int width = std::abs(x2 - x1) + 1;
     const int height = std::abs(y2 - y1) + 1;
     if (width != xSize || height != ySize || oy != y) {
+      if (ReadoutOutgrewItsPanel()) Pcx.Copy(backgrdScr, currentScr);
       xSize = width;
       ySize = height;
       PutData();

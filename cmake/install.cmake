@@ -26,6 +26,8 @@ install(FILES ${CMAKE_BINARY_DIR}/install/gawi DESTINATION ${CMAKE_INSTALL_BINDI
 install(FILES ${CMAKE_SOURCE_DIR}/data/gawi.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(DIRECTORY ${GAWI_ICON_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The README's pictures, where its links find them.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/doc/img DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc FILES_MATCHING PATTERN "*.png")
 
 # The manual page, compressed as Debian wants it where gzip exists.
 find_program(GAWI_GZIP gzip)

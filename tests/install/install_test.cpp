@@ -240,6 +240,9 @@ void ExpectInstalledTree(const fs::path& root) {
                                      "share/icons/hicolor/scalable/apps/" + icon + ".svg",
                                      "share/doc/gawi/README.md",
                                      gzipped ? "share/man/man1/gawi.1.gz" : "share/man/man1/gawi.1"};
+  for (const auto& picture : fs::directory_iterator(kSourceDir / "doc/img")) {
+    expected.insert("share/doc/gawi/doc/img/" + picture.path().filename().string());
+  }
   for (const int size : kIconSizes) {
     expected.insert("share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) +
                     "/apps/" + icon + ".png");
