@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <utility>
 #include <map>
 #include <set>
 #include <string>
@@ -164,6 +165,26 @@ TEST(HangulFont, EverySyllableComposesWithoutTouchingParts) {
     }
   }
   EXPECT_TRUE(faults.empty()) << Summary(faults);
+}
+
+// ㅐ ㅒ ㅙ carry a bar that joins both stems; ㅔ ㅖ ㅞ keep their stems apart.
+// That join is what tells 개 from 게 (and from 가) at a glance.
+TEST(HangulFont, BarOfAeJoinsBothStemsAndEDoesNot) {
+  // Medial indices: ㅐ 2, ㅒ 4, ㅔ 6, ㅖ 8, ㅙ 11, ㅞ 16; stems at columns 10 + 14 and 11 + 14.
+  const std::array<std::pair<int, bool>, 6> kVowels = {
+      {{2, true}, {4, true}, {11, true}, {6, false}, {8, false}, {16, false}}};
+  for (int set = 0; set < kMedialPart.sets; ++set) {
+    for (const auto& [index, joined] : kVowels) {
+      const Pixels p = Cell(kMedialPart, set, index);
+      bool joins = false;
+      for (int r = 0; r < 16; ++r) {
+        bool row = true;
+        for (int k = 10; k <= 14; ++k) row = row && p[r * 16 + k];
+        joins = joins || row;
+      }
+      EXPECT_EQ(joins, joined) << "medial set " << set << " index " << index;
+    }
+  }
 }
 
 TEST(HangulFont, NoTwoSyllablesLookTheSame) {
