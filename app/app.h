@@ -33,6 +33,8 @@ extern std::int8_t bar1;
 extern std::int8_t bar2;
 extern std::int8_t c1;
 extern std::int8_t c2;
+// XOR colour of the selection box: c2, unless that is 0, which would not show.
+extern std::int8_t boxColor;
 
 extern char infile[14];  // the save name, kept between saves
 extern std::string help;   // full path of the help picture

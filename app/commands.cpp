@@ -46,6 +46,14 @@ void SearchColors() {
   bar1 = static_cast<std::int8_t>(Scr.ColorSearch(0, 0, 50));
   c1 = static_cast<std::int8_t>(Scr.ColorSearch(64, 64, 0));
   c2 = static_cast<std::int8_t>(Scr.ColorSearch(64, 64, 64));
+  // Where the picture has no colour near the wanted ones the searches fall
+  // back to entry 0: text in its panel's colour, or a box XORed with 0,
+  // would not show at all.
+  const auto panel = static_cast<std::uint8_t>(bar1);
+  if (c1 == bar1) c1 = static_cast<std::int8_t>(Scr.FarthestColor(panel));
+  if (c2 == bar1) c2 = static_cast<std::int8_t>(Scr.FarthestColor(panel));
+  boxColor = c2 != 0 ? c2 : static_cast<std::int8_t>(Scr.FarthestColor(0));
+  if (boxColor == 0) boxColor = -1;  // a one-colour palette: invert the index
 }
 
 void SaveRegion() {

@@ -23,6 +23,7 @@ std::int8_t bar1 = 0;
 std::int8_t bar2 = 0;
 std::int8_t c1 = 0;
 std::int8_t c2 = 0;
+std::int8_t boxColor = 0;
 
 char infile[14];
 std::string help;

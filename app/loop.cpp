@@ -12,6 +12,7 @@ namespace {
 
 // Scan codes the loop polls.
 constexpr std::uint8_t kEsc = 0x01;
+constexpr std::uint8_t kCtrl = 0x1D;
 constexpr std::uint8_t kX = 0x2D;
 constexpr std::uint8_t kAlt = 0x38;
 constexpr std::uint8_t kF1 = 0x3B;
@@ -24,16 +25,26 @@ constexpr std::uint8_t kDown = 0x50;
 
 // Keys that ended a dialog or the help screen, ignored until released.
 bool ignored[128];
-// The last key that went down since the previous pass. A key pressed and
-// released within one pause acts once, as if it had been held for a pass.
-std::uint8_t tapped;
+// Keys that went down since the previous pass, as the keyboard routine marks
+// them in asc. A key pressed and released within one pause, or a chord typed
+// faster than a pass (Ctrl+Right, Alt+X), still acts once, as if it had been
+// held for a pass.
+bool pressed[128];
 
-bool Held(std::uint8_t key) { return (scan[key] != 0 || tapped == key) && !ignored[key]; }
+bool Held(std::uint8_t key) { return (scan[key] != 0 || pressed[key]) && !ignored[key]; }
 
-void TakeTappedKey() {
+void TakePressedKeys() {
   pc::disable();
-  tapped = keyValue;
-  keyValue = 0;
+  for (int key = 0; key < 128; ++key) {
+    pressed[key] = asc[key] != 0;
+    asc[key] = 0;
+  }
+  pc::enable();
+}
+
+void ForgetKeysPressedSoFar() {
+  pc::disable();
+  for (auto& key : asc) key = 0;
   pc::enable();
 }
 
@@ -46,9 +57,11 @@ bool ReadoutOutgrewItsPanel() {
   return kTextLeft + static_cast<int>(std::strlen(buf)) * engDx > kShadowRight + 1;
 }
 
+// A key stops being ignored once released, or pressed anew (released and
+// pressed again within one pass).
 void ForgetReleasedKeys() {
   for (int key = 0; key < 128; ++key) {
-    if (scan[key] == 0) ignored[key] = false;
+    if (scan[key] == 0 || pressed[key]) ignored[key] = false;
   }
 }
 
@@ -59,12 +72,10 @@ void (*afterPass)() = nullptr;
 void IgnoreUntilReleased(std::uint8_t key) { ignored[key & 0x7F] = true; }
 
 void SelectionLoop() {
-  Pcx.Box(x1, y1, x2, y2, c2, 0);
+  Pcx.Box(x1, y1, x2, y2, boxColor, 0);
   for (;;) {
+    TakePressedKeys();
     ForgetReleasedKeys();
-    TakeTappedKey();
-    // A new press of an ignored key: it was released in between.
-    if (tapped != 0) ignored[tapped] = false;
     if (Held(kUp)) y2 -= step;
     if (Held(kDown)) y2 += step;
     if (Held(kLeft)) x2 -= step;
@@ -74,14 +85,14 @@ void SelectionLoop() {
 
     if (Held(kEsc) || (Held(kAlt) && Held(kX))) return;
 
-    if (CTRL) {
+    if (CTRL || pressed[kCtrl]) {
       dx = x2 - x1;
       dy = y2 - y1;
     }
     x1 = x2 - dx;
     y1 = y2 - dy;
 
-    Pcx.Box(ox1, oy1, ox2, oy2, c2, 0);
+    Pcx.Box(ox1, oy1, ox2, oy2, boxColor, 0);
 
     bool command = true;
     if (Held(kF2)) {
@@ -94,7 +105,7 @@ void SelectionLoop() {
       command = false;
     }
     // Keys pressed inside a command belonged to it.
-    if (command) keyValue = 0;
+    if (command) ForgetKeysPressedSoFar();
 
     // The read-out keeps to the half of the screen away from the first corner.
     if (oy1 <= 100 && y1 > 100) {
@@ -115,7 +126,7 @@ void SelectionLoop() {
     }
     oy = y;
 
-    Pcx.Box(x1, y1, x2, y2, c2, 0);
+    Pcx.Box(x1, y1, x2, y2, boxColor, 0);
 
     pc::delay(SHIFT ? 10 : 100);
 

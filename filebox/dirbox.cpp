@@ -125,8 +125,13 @@ int DirBox(char* file, int x, int y, const char* mask) {
   Hangul Han;
   const std::uint8_t bar1 = Scr.ColorSearch(0, 0, 50);
   const std::uint8_t bar2 = Scr.ColorSearch(0, 0, 30);
-  const std::uint8_t c1 = Scr.ColorSearch(64, 64, 0);
-  const std::uint8_t c2 = Scr.ColorSearch(64, 64, 64);
+  // Names in the colour of what they are drawn on (the panel, or the
+  // highlight bar in entry 0) would not show: a search that found nothing
+  // near falls back to entry 0.
+  std::uint8_t c1 = Scr.ColorSearch(64, 64, 0);
+  if (c1 == bar1) c1 = Scr.FarthestColor(bar1);
+  std::uint8_t c2 = Scr.ColorSearch(64, 64, 64);
+  if (c2 == 0) c2 = Scr.FarthestColor(0);
   const std::uint8_t border = Scr.ColorSearch(20, 20, 64);
   MakeList(mask);
 

@@ -79,7 +79,7 @@ void CheckPass() {
   unsigned char* const text = hangulScr;
   currentScr = hangulScr = expected.data();
   app::PutData();
-  Pcx.Box(app::ox1, app::oy1, app::ox2, app::oy2, app::c2, 0);
+  Pcx.Box(app::ox1, app::oy1, app::ox2, app::oy2, app::boxColor, 0);
   currentScr = screen;
   hangulScr = text;
   if (std::memcmp(expected.data(), pc::vram, pc::kFrameBytes) != 0) {
@@ -95,11 +95,12 @@ void StartState(fuzz::Input& input) {
   app::dx = 15;
   app::dy = 31;
   if ((input.Byte() & 1) != 0) {
-    // A box the user drove anywhere: its second corner and offset.
-    app::x2 = static_cast<std::int16_t>(input.Word());
-    app::y2 = static_cast<std::int16_t>(input.Word());
-    app::dx = static_cast<std::int16_t>(input.Word());
-    app::dy = static_cast<std::int16_t>(input.Word());
+    // A box the user drove anywhere (holding the keys long enough): its
+    // second corner and offset, up to millions of pixels off the screen.
+    app::x2 = input.Signed24();
+    app::y2 = input.Signed24();
+    app::dx = input.Signed24();
+    app::dy = input.Signed24();
     app::x1 = app::x2 - app::dx;
     app::y1 = app::y2 - app::dy;
   }

@@ -23,6 +23,26 @@ namespace {
 
 fs::path scratch;
 
+// The paths on the command line made absolute: the targets change the
+// working directory, and libFuzzer writes to those paths while they run.
+void AbsolutePaths(int argc, char** argv) {
+  static std::vector<std::string> kept;
+  kept.reserve(static_cast<std::size_t>(argc));
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::error_code ignored;
+    for (const char* flag : {"-artifact_prefix=", "-exact_artifact_path="}) {
+      if (arg.rfind(flag, 0) == 0) {
+        // A trailing slash, naming a directory, stays.
+        arg = flag + fs::absolute(arg.substr(std::strlen(flag)), ignored).string();
+      }
+    }
+    if (!arg.empty() && arg[0] != '-') arg = fs::absolute(arg, ignored).string();
+    kept.push_back(arg);
+    argv[i] = kept.back().data();
+  }
+}
+
 // ---- Protecting the file system ---------------------------------------------
 
 // The directories that libFuzzer writes: corpus directories and the prefix
@@ -33,10 +53,12 @@ std::vector<fs::path> FuzzerDirectories(int argc, char** argv) {
     const std::string arg = argv[i];
     std::error_code ignored;
     if (arg.rfind("-artifact_prefix=", 0) == 0) {
-      fs::path prefix = arg.substr(std::strlen("-artifact_prefix="));
+      const fs::path prefix = arg.substr(std::strlen("-artifact_prefix="));
       // "dir/" names a directory, "dir/crash-" a directory and a prefix.
-      dirs.push_back(fs::absolute(prefix.has_filename() ? prefix.parent_path() : prefix, ignored));
-    } else if (arg[0] != '-' && fs::is_directory(arg, ignored)) {
+      dirs.push_back(prefix.has_filename() ? prefix.parent_path() : prefix);
+    } else if (arg.rfind("-exact_artifact_path=", 0) == 0) {
+      dirs.push_back(fs::path(arg.substr(std::strlen("-exact_artifact_path="))).parent_path());
+    } else if (!arg.empty() && arg[0] != '-' && fs::is_directory(arg, ignored)) {
       dirs.push_back(fs::canonical(arg, ignored));
     }
   }
@@ -121,6 +143,13 @@ bool Protect(const std::vector<fs::path>& writable) {
       return false;
     }
   }
+  // The scratch tmpfs goes over /tmp, unless a fuzzer directory lies there;
+  // its mount point is made while the file system can still be written.
+  const bool tmpFree = std::none_of(writable.begin(), writable.end(),
+                                    [](const fs::path& dir) { return Under(dir, "/tmp"); });
+  const fs::path base = tmpFree ? fs::path("/tmp") : fs::temp_directory_path() / "gawi-fuzz-jail";
+  std::error_code made;
+  if (!tmpFree) fs::create_directories(base, made);
   if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
   for (const fs::path& dir : writable) {
     if (::mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0) return false;
@@ -132,13 +161,6 @@ bool Protect(const std::vector<fs::path>& writable) {
     // Some pseudo file systems refuse; the probes below tell whether what
     // matters is safe.
     ::mount(nullptr, mp.path.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY | mp.flags, nullptr);
-  }
-  const bool tmpFree = std::none_of(writable.begin(), writable.end(),
-                                    [](const fs::path& dir) { return Under(dir, "/tmp"); });
-  const fs::path base = tmpFree ? fs::path("/tmp") : fs::temp_directory_path() / "gawi-fuzz-jail";
-  if (!tmpFree) {
-    std::error_code ignored;
-    fs::create_directories(base, ignored);
   }
   if (::mount("tmpfs", base.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256m,mode=1777") != 0) {
     return false;
@@ -180,13 +202,14 @@ constexpr std::uint64_t kHangLimitMs = 20'000;
 }  // namespace
 
 void Init(int* argc, char*** argv, Reach reach) {
+  AbsolutePaths(*argc, *argv);
   if (reach == Reach::kEverywhere) {
     if (!Protect(FuzzerDirectories(*argc, *argv))) {
       std::fprintf(stderr,
                    "fuzz: the file system cannot be made read-only in a mount namespace of "
                    "this process; refusing to let the target walk and delete (%s)\n",
                    std::strerror(errno));
-      std::exit(1);
+      std::exit(kCannotProtect);
     }
   } else {
     std::string pattern = (fs::temp_directory_path() / "gawi-fuzz.XXXXXX").string();

@@ -24,7 +24,9 @@ enum class Reach {
 
 // Sets up the scratch directory; call from LLVMFuzzerInitialize with its
 // arguments (they name the directories libFuzzer writes). With kEverywhere
-// the process ends when the file system cannot be protected.
+// the process ends with kCannotProtect when the file system cannot be
+// protected (no mount namespaces here, as in many containers).
+inline constexpr int kCannotProtect = 77;
 void Init(int* argc, char*** argv, Reach reach);
 
 // The scratch directory (host path), emptied by ClearScratch.
@@ -51,6 +53,12 @@ class Input {
   std::uint16_t Word() {
     const std::uint8_t low = Byte();
     return static_cast<std::uint16_t>(low | Byte() << 8);
+  }
+  // A little-endian 24-bit number with its sign: -8388608 .. 8388607.
+  std::int32_t Signed24() {
+    const std::uint32_t low = Word();
+    const std::uint32_t value = low | std::uint32_t{Byte()} << 16;
+    return static_cast<std::int32_t>(value << 8) >> 8;
   }
   std::size_t Left() const { return size_ - at_; }
   // Everything not yet read.

@@ -31,16 +31,25 @@ for target in "${targets[@]}"; do
   log=$work/$target.log
   mkdir -p "$corpus" "$artifacts"
   cp -n fuzz/corpus/"$target"/* "$corpus"/
-  # Picture data of more than one 64000-byte block needs longer inputs.
-  max_len=4096
-  [[ $target == pcx ]] && max_len=70000
+  # Picture data of more than one 64000-byte block needs long inputs; key
+  # streams get their whole length (300 events) from the start.
+  options=(-max_len=4096)
+  case $target in
+    pcx) options=(-max_len=70000) ;;
+    editor | dirbox | selection) options=(-max_len=640 -len_control=0) ;;
+  esac
   # The program's messages go to the standard output: closed (-close_fd_mask=1).
-  if GAWI_BACKEND=headless "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=30 \
-       -rss_limit_mb=4096 -max_len="$max_len" -close_fd_mask=1 -print_final_stats=1 \
-       -artifact_prefix="$artifacts/" "$corpus" 2>"$log"; then
+  result=0
+  GAWI_BACKEND=headless "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=30 \
+    -rss_limit_mb=4096 "${options[@]}" -close_fd_mask=1 -print_final_stats=1 \
+    -artifact_prefix="$artifacts/" "$corpus" 2>"$log" || result=$?
+  if [[ $result -eq 0 ]]; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1)
     echo "fuzz_$target: ${runs:-?} runs, $cov, corpus $(ls "$corpus" | wc -l) inputs"
+  elif [[ $result -eq 77 ]]; then
+    # The chooser's targets delete files: they run only where they can be fenced in.
+    echo "fuzz_$target: skipped, no mount namespace here to keep it in its scratch directory"
   else
     status=1
     echo "fuzz_$target: FAILED; input in $artifacts, log $log" >&2

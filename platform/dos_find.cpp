@@ -138,7 +138,7 @@ int findfirst(const char* pattern, ffblk* block, int attrib) {
   // An unreadable directory still has its "." and "..", the way out.
   std::vector<std::string> names;
   dos::host::List(search.directory, names);
-  const std::vector<std::string> shorts = dos::ShortNames(names);
+  const std::vector<std::string> shorts = dos::ShortNames(search.directory, names);
   std::vector<Item> rest;
   for (std::size_t i = 0; i < names.size(); ++i) rest.push_back({names[i], shorts[i]});
   std::sort(rest.begin(), rest.end(), [](const Item& a, const Item& b) { return a.shortName < b.shortName; });

@@ -1,7 +1,9 @@
 #include "platform/dos_names.h"
 
 #include <cstddef>
+#include <map>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace pc::dos {
@@ -58,6 +60,13 @@ void AliasParts(std::string_view name, std::string& base, std::string& ext) {
   if (base.empty()) base = "_";
 }
 
+// The aliases handed out, by host directory, for the names that were there
+// when it was last listed. Never destroyed: late destructors may still list.
+std::map<std::string, std::unordered_map<std::string, std::string>>& GivenAliases() {
+  static auto* given = new std::map<std::string, std::unordered_map<std::string, std::string>>;
+  return *given;
+}
+
 // 11 places: name padded to 8, extension padded to 3.
 std::string Spread(std::string_view name, bool wildcards) {
   std::string out(kBase + kExt, ' ');
@@ -109,13 +118,25 @@ bool SameLetters(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::vector<std::string> ShortNames(const std::vector<std::string>& sorted) {
+std::vector<std::string> ShortNames(const std::string& directory, const std::vector<std::string>& sorted) {
   std::vector<std::string> shorts(sorted.size());
+  std::vector<bool> aliased(sorted.size(), false);
   std::unordered_set<std::string> taken;
   // Plain names first, so that an alias never takes a name a file has.
   for (std::size_t i = 0; i < sorted.size(); ++i) {
     std::string plain = Plain83(sorted[i]);
     if (!plain.empty() && taken.insert(plain).second) shorts[i] = std::move(plain);
+  }
+  // Names listed before keep their aliases: a program may act on a name it
+  // listed after another program added a name that would sort before it.
+  std::unordered_map<std::string, std::string>& given = GivenAliases()[directory];
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    if (!shorts[i].empty()) continue;
+    const auto it = given.find(sorted[i]);
+    if (it != given.end() && taken.insert(it->second).second) {
+      shorts[i] = it->second;
+      aliased[i] = true;
+    }
   }
   for (std::size_t i = 0; i < sorted.size(); ++i) {
     if (!shorts[i].empty()) continue;
@@ -127,10 +148,17 @@ std::vector<std::string> ShortNames(const std::vector<std::string>& sorted) {
       std::string alias = base.substr(0, kBase - tail.size()) + tail + (ext.empty() ? "" : "." + ext);
       if (taken.insert(alias).second) {
         shorts[i] = std::move(alias);
+        aliased[i] = true;
         break;
       }
     }
   }
+  // Only names still there are remembered.
+  std::unordered_map<std::string, std::string> kept;
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    if (aliased[i]) kept.emplace(sorted[i], shorts[i]);
+  }
+  given = std::move(kept);
   return shorts;
 }
 

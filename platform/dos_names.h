@@ -15,11 +15,15 @@ bool ValidName(std::string_view name);
 std::string Upper(std::string_view text);
 bool SameLetters(std::string_view a, std::string_view b);
 
-// The 8.3 name of every host name in `sorted` (byte order), in the same
-// order. A name that fits 8.3 appears in upper case; the others, and a name
-// whose upper-case form an earlier one took, get an alias such as
-// LONGNA~1.PCX. The result depends only on the list.
-std::vector<std::string> ShortNames(const std::vector<std::string>& sorted);
+// The 8.3 name of every host name in `sorted` (the byte-ordered listing of
+// host directory `directory`), in the same order. A name that fits 8.3
+// appears in upper case; the others, and a name whose upper-case form an
+// earlier one took, get an alias such as LONGNA~1.PCX. As DOS keeps the alias
+// it stored with a file, a name keeps its alias for as long as it stays in
+// its directory; new names take the first free number of their stem. So a
+// first listing depends only on the names, and a name added later never
+// takes the alias under which another one was listed.
+std::vector<std::string> ShortNames(const std::string& directory, const std::vector<std::string>& sorted);
 
 // DOS wildcard matching of an 8.3 name: both are spread over eight places
 // for the name and three for the extension; `*` fills the rest of its part

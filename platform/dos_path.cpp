@@ -71,7 +71,7 @@ std::optional<std::string> Match(const std::string& directory, const std::string
   for (const std::string& candidate : names) {
     if (SameLetters(candidate, name)) return candidate;
   }
-  const std::vector<std::string> shorts = ShortNames(names);
+  const std::vector<std::string> shorts = ShortNames(directory, names);
   const std::string wanted = Upper(name);
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (shorts[i] == wanted) return names[i];
@@ -122,7 +122,7 @@ std::string ShortName(const std::string& hostDirectory, const std::string& name)
   host::List(hostDirectory, names);
   const auto it = std::lower_bound(names.begin(), names.end(), name);
   if (it == names.end() || *it != name) return Upper(name);
-  return ShortNames(names)[static_cast<std::size_t>(it - names.begin())];
+  return ShortNames(hostDirectory, names)[static_cast<std::size_t>(it - names.begin())];
 }
 
 }  // namespace

@@ -415,3 +415,20 @@ std::uint8_t Screen::ColorSearch(std::int8_t r, std::int8_t g, std::int8_t b) {
   }
   return result;
 }
+
+std::uint8_t Screen::FarthestColor(std::uint8_t color) {
+  std::int8_t r, g, b;
+  GetRGB(color, &r, &g, &b);
+  int best = -1;
+  std::uint8_t result = color;
+  for (int i = 0; i < 256; ++i) {
+    std::int8_t rr, gg, bb;
+    GetRGB(static_cast<std::uint8_t>(i), &rr, &gg, &bb);
+    const int distance = std::abs(rr - r) + std::abs(gg - g) + std::abs(bb - b);
+    if (distance > best) {
+      result = static_cast<std::uint8_t>(i);
+      best = distance;
+    }
+  }
+  return result;
+}

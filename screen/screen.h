@@ -92,6 +92,10 @@ class Screen {
                    unsigned char* screen);
   // The DAC entry nearest to (r, g, b), 0 when none is nearer than 100.
   std::uint8_t ColorSearch(std::int8_t r, std::int8_t g, std::int8_t b);
+  // The entry whose colour in the DAC lies farthest from that of `color`
+  // (the same distance as ColorSearch; ties to the lowest entry): a colour
+  // that shows on `color` when a search found nothing near what it wanted.
+  std::uint8_t FarthestColor(std::uint8_t color);
 
   std::uint8_t oldMode;   // the mode found when the object was made
   std::uint8_t crntMode;  // the mode this object last selected

@@ -229,6 +229,22 @@ TEST(SaveRegion, ABoxResizedPastItsFirstCornerSavesBetweenTheCorners) {
   ExpectRegion(saved, LoadPicture(e2e::GawiHome() / "art.pcx"), header.x1, header.y1);
 }
 
+// Chords typed faster than a pass of the loop (as a program types them).
+TEST(SaveRegion, QuickChordsAct) {
+  Sandbox box;
+  const e2e::Run run = box.Gawi(std::string(kStarted) +
+                                "down LCTRL\ntap RIGHT 1\nup LCTRL\nwait 150\n"
+                                "down RCTRL\ntap DOWN 1\nup RCTRL\nwait 150\n"
+                                "tap F2 1\nwait 300\ntype c\ntap ENTER\nwait 300\n"
+                                "down LALT\ntap X 1\nup LALT\nwait 300\n");
+  ASSERT_EQ(run.status, 0) << "Alt+X ended it: " << run.err;
+  const PCXHEADER header = Header(box / "C.PCX");
+  EXPECT_EQ(header.x1, 0);
+  EXPECT_EQ(header.y1, 0);
+  EXPECT_EQ(header.x2, 16) << "Ctrl+Right widened the box";
+  EXPECT_EQ(header.y2, 32) << "Ctrl+Down made it taller";
+}
+
 TEST(SaveRegion, ProposesTheLastNameAndForcesTheExtension) {
   Sandbox box;
   const e2e::Run run = box.Gawi(std::string(kStarted) +
@@ -297,6 +313,37 @@ TEST(LoadPicture, ChooserLoadsEntersDirectoriesAndDeletes) {
   EXPECT_EQ(shot.At(20, 10), Rgb(small, small.At(20, 10)));
   EXPECT_EQ(shot.At(32, 20), Rgb(small, small.At(32, 20)));
   EXPECT_EQ(shot.At(100, 100), Rgb(small, 0)) << "colour 0 around a small picture";
+}
+
+// A picture with no colour near white, yellow or dark blue: the searches
+// fall back to entry 0, yet the box, the read-out and the chooser still show.
+TEST(LoadPicture, BoxAndTextShowOnAPictureWithoutTheWantedColours) {
+  Sandbox box;
+  const auto redToBlue = [](int i) { return std::array<int, 3>{63 - i / 4, 0, 20 + i / 8}; };
+  WritePicture(box / "grad.pcx", 320, 200, [](int x, int) { return x * 255 / 319; }, redToBlue);
+  const e2e::Run run = box.Gawi(std::string(kStarted) +
+                                "tap F3\nwait 300\ntap DOWN 50\nwait 200\nsnapshot chooser.png\n"
+                                "tap ENTER 50\nwait 1500\nsnapshot loaded.png\ntap ESC\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Picture grad = LoadPicture(box / "grad.pcx");
+  const Image shot = box.Snapshot("loaded.png");
+  for (int y = 0; y <= 31; y += 5) {
+    EXPECT_NE(shot.At(0, y), Rgb(grad, grad.At(0, y))) << "box outline at row " << y;
+    EXPECT_NE(shot.At(15, y), Rgb(grad, grad.At(15, y))) << "box outline at row " << y;
+  }
+  // The read-out's text differs from its panel somewhere in its first cell.
+  bool text = false;
+  for (int y = 181; y < 189; ++y) {
+    for (int x = 3; x < 11; ++x) text = text || shot.At(x, y) != shot.At(1, 181);
+  }
+  EXPECT_TRUE(text) << "read-out text shows on its panel";
+  // The highlighted chooser entry (GRAD.PCX on the highlight bar) shows.
+  const Image chooser = box.Snapshot("chooser.png");
+  bool name = false;
+  for (int y = 65; y < 73; ++y) {
+    for (int x = 110; x < 150; ++x) name = name || chooser.At(x, y) != chooser.At(106, 65);
+  }
+  EXPECT_TRUE(name) << "highlighted name shows on the highlight bar";
 }
 
 TEST(LoadPicture, EscInTheChooserKeepsPictureAndRunsOn) {

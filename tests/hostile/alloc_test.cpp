@@ -3,7 +3,8 @@
 // immediate exits (the background frame at start-up, the help screen's
 // scratch frame) end with status 0 through the exit sequence, which restores
 // the keyboard vector and the start-up video mode; every other failure is
-// survived as specified. And the kit's allocating operations, without memory.
+// survived: the operation that could not allocate fails and the run goes on.
+// And the kit's allocating operations, without memory.
 #include "tests/hostile/app_state.h"  // first: see platform/pc.h
 #include "han/han.h"
 #include "pcx/pcx.h"

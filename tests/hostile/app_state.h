@@ -53,7 +53,7 @@ inline bool ScreenAsPromised() {
   unsigned char* const text = hangulScr;
   currentScr = hangulScr = expected.data();
   app::PutData();
-  Pcx.Box(app::ox1, app::oy1, app::ox2, app::oy2, app::c2, 0);
+  Pcx.Box(app::ox1, app::oy1, app::ox2, app::oy2, app::boxColor, 0);
   currentScr = screen;
   hangulScr = text;
   return std::memcmp(expected.data(), pc::vram, pc::kFrameBytes) == 0;

@@ -238,5 +238,23 @@ TEST_F(Chooser, DirectoriesRemovedWhileShownAreSurvived) {
   EXPECT_STREQ(file, "KEEP");
 }
 
+// A file that another program adds while the chooser shows its list does not
+// take the alias of a listed file (it would sort before it and be numbered
+// ~1): Del removes the file the user saw.
+TEST_F(Chooser, FileAddedWhileShownDoesNotTakeAListedAlias) {
+  WriteHostFile(scratch / "picture of a cat.pcx", {'c'});
+  MakeList("*.pcx");
+  ASSERT_EQ(Entries(), (std::vector<std::string>{"<.", "<..", "PICTUR~1.PCX"}));
+  pc::testing::ScheduleAction(500, [&] { WriteHostFile(scratch / "picture of a bird.pcx", {'b'}); });
+  crntNum = 2;
+  Taps(1000, {kDel, kEsc});
+  char file[13] = "";
+  EXPECT_EQ(Run(file), -1);
+  EXPECT_FALSE(fs::exists(scratch / "picture of a cat.pcx"));
+  EXPECT_TRUE(fs::exists(scratch / "picture of a bird.pcx"));
+  // The new file keeps the alias it was given.
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"<.", "<..", "PICTUR~2.PCX"}));
+}
+
 }  // namespace
 }  // namespace hostile

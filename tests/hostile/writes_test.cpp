@@ -31,7 +31,7 @@ std::vector<unsigned char> NoisyFrame() {
 }
 
 // In a child: saves the noisy frame as name in dir, which is to fail and leave
-// the directory holding only PIC.PCX, unchanged.
+// no file but PIC.PCX, unchanged (and the filler of a full disk).
 int SaveFails(const fs::path& dir, const std::string& name) {
   pc::testing::Reset();
   Pcx256 pcx(0x13);
@@ -42,7 +42,7 @@ int SaveFails(const fs::path& dir, const std::string& name) {
   if (ReadHostFile(dir / "PIC.PCX") != kOld) return ChildFailure("the existing file changed");
   for (const auto& entry : fs::directory_iterator(dir)) {
     const std::string left = entry.path().filename().string();
-    if (left != "PIC.PCX" && left != "FILLER") return ChildFailure(left + " was left behind");
+    if (left != "PIC.PCX" && left != "FILLER" && !entry.is_directory()) return ChildFailure(left + " was left behind");
   }
   return 0;
 }
@@ -61,6 +61,39 @@ TEST(FailingWrites, ReadOnlyDirectory) {
     if (const int r = SaveFails(dir.path(), "PIC.PCX"); r != 0) return r;
     return SaveFails(dir.path(), "NEW.PCX");
   }));
+}
+
+// A name that is a directory's: the directory and what it holds stay.
+TEST(FailingWrites, NameOfADirectory) {
+  ScratchDir dir;
+  WriteHostFile(dir / "PIC.PCX", kOld);
+  fs::create_directory(dir / "SHOTS.PCX");
+  WriteHostFile(dir / "SHOTS.PCX" / "IN.PCX", kOld);
+  HOSTILE_EXPECT_CHILD(InChild([&] {
+    if (const int r = SaveFails(dir.path(), "SHOTS.PCX"); r != 0) return r;
+    return ReadHostFile(dir / "SHOTS.PCX" / "IN.PCX") == kOld ? 0 : ChildFailure("the directory's file changed");
+  }));
+}
+
+// Entries of other programs that happen to bear the name of the save's
+// temporary file (GAWI0001.TMP) must not keep the save from being made.
+// Fails: pcx/ (OpenReplacement) gives up on a name it cannot open for
+// reading; it is to try the next name instead. Enable when mended there.
+TEST(FailingWrites, DISABLED_StrayEntryWithTheTemporaryNameDoesNotStopTheSave) {
+  pc::testing::Reset();
+  Pcx256 pcx(0x13);
+  const std::vector<unsigned char> frame = NoisyFrame();
+  for (const char* stray : {"directory", "dangling link"}) {
+    SCOPED_TRACE(stray);
+    ScratchDir dir;
+    if (std::string(stray) == "directory") {
+      fs::create_directory(dir / "GAWI0001.TMP");
+    } else {
+      fs::create_symlink(dir / "nothing", dir / "GAWI0001.TMP");
+    }
+    EXPECT_EQ(pcx.Save(dir.Dos("PIC.PCX").c_str(), 0, 0, 9, 9, frame.data()), 0);
+    EXPECT_TRUE(fs::exists(dir / "PIC.PCX"));
+  }
 }
 
 // A file system of 256 KB, filled up but for `leave` pages, in a mount
