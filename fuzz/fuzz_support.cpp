@@ -49,17 +49,23 @@ void AbsolutePaths(int argc, char** argv) {
 // of artifacts, as named on the command line.
 std::vector<fs::path> FuzzerDirectories(int argc, char** argv) {
   std::vector<fs::path> dirs;
+  // Without a trailing separator, so that a mount point compares equal.
+  const auto add = [&](fs::path dir) {
+    dir = dir.lexically_normal();
+    if (!dir.has_filename() && dir != dir.root_path()) dir = dir.parent_path();
+    dirs.push_back(dir);
+  };
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     std::error_code ignored;
     if (arg.rfind("-artifact_prefix=", 0) == 0) {
       const fs::path prefix = arg.substr(std::strlen("-artifact_prefix="));
       // "dir/" names a directory, "dir/crash-" a directory and a prefix.
-      dirs.push_back(prefix.has_filename() ? prefix.parent_path() : prefix);
+      add(prefix.has_filename() ? prefix.parent_path() : prefix);
     } else if (arg.rfind("-exact_artifact_path=", 0) == 0) {
-      dirs.push_back(fs::path(arg.substr(std::strlen("-exact_artifact_path="))).parent_path());
+      add(fs::path(arg.substr(std::strlen("-exact_artifact_path="))).parent_path());
     } else if (!arg.empty() && arg[0] != '-' && fs::is_directory(arg, ignored)) {
-      dirs.push_back(fs::canonical(arg, ignored));
+      add(fs::canonical(arg, ignored));
     }
   }
   return dirs;
@@ -162,21 +168,24 @@ bool Protect(const std::vector<fs::path>& writable) {
     // matters is safe.
     ::mount(nullptr, mp.path.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY | mp.flags, nullptr);
   }
-  if (::mount("tmpfs", base.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256m,mode=1777") != 0) {
-    return false;
-  }
-  scratch = base / "gawi-fuzz";
-  fs::create_directories(scratch);
   // The root, where the fuzzer was started and where it is installed, unless
-  // they are the fuzzer's own.
+  // they are the fuzzer's own, before the scratch tmpfs covers anything.
   std::error_code ignored;
   const fs::path probes[] = {"/", fs::current_path(ignored),
                              fs::read_symlink("/proc/self/exe", ignored).parent_path()};
-  return std::all_of(std::begin(probes), std::end(probes), [&](const fs::path& dir) {
+  const bool fenced = std::all_of(std::begin(probes), std::end(probes), [&](const fs::path& dir) {
     const bool own = std::any_of(writable.begin(), writable.end(),
                                  [&](const fs::path& w) { return Under(dir, w); });
     return own || Unwritable(dir);
   });
+  // And libFuzzer can still keep its inputs and finds.
+  const bool open = std::none_of(writable.begin(), writable.end(), Unwritable);
+  if (!fenced || !open || ::mount("tmpfs", base.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256m,mode=1777") != 0) {
+    return false;
+  }
+  scratch = base / "gawi-fuzz";
+  fs::create_directories(scratch);
+  return true;
 }
 
 // ---- Key streams ------------------------------------------------------------
