@@ -122,17 +122,16 @@ int OpenReplacement(const char* filename, std::string& tempName) {
   const std::string path = filename;
   const std::size_t cut = path.find_last_of("\\/:");
   const std::string directory = cut == std::string::npos ? "" : path.substr(0, cut + 1);
-  for (int n = 1; n <= 9999; ++n) {
+  // A name may be taken by anything (a file, a directory, a dangling link):
+  // try the next one, a bounded number of times, since a directory that takes
+  // no new file at all fails them all.
+  for (int n = 1; n <= 99; ++n) {
     char name[13];
     std::snprintf(name, sizeof name, "GAWI%04d.TMP", n);
     tempName = directory + name;
     const int handle = pc::open(tempName.c_str(), pc::kWrite | pc::kCreate | pc::kExclusive | pc::kBinary,
                                 pc::kPermRead | pc::kPermWrite);
     if (handle != -1) return handle;
-    // Only a name already taken is worth another try.
-    const int existing = pc::open(tempName.c_str(), pc::kRead | pc::kBinary);
-    if (existing == -1) return -1;
-    pc::close(existing);
   }
   return -1;
 }

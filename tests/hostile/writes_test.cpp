@@ -77,9 +77,9 @@ TEST(FailingWrites, NameOfADirectory) {
 
 // Entries of other programs that happen to bear the name of the save's
 // temporary file (GAWI0001.TMP) must not keep the save from being made.
-// Fails: pcx/ (OpenReplacement) gives up on a name it cannot open for
-// reading; it is to try the next name instead. Enable when mended there.
-TEST(FailingWrites, DISABLED_StrayEntryWithTheTemporaryNameDoesNotStopTheSave) {
+// A stray directory or dangling link under the first temporary name only
+// moves the save on to the next name.
+TEST(FailingWrites, StrayEntryWithTheTemporaryNameDoesNotStopTheSave) {
   pc::testing::Reset();
   Pcx256 pcx(0x13);
   const std::vector<unsigned char> frame = NoisyFrame();
