@@ -19,10 +19,6 @@
 //
 // Interrupts are delivered only at service points: delay, BusyWait and Idle.
 // A loop that polls key state must call Idle on every pass.
-//
-// Include this header before any standard or host header: the C library
-// defines SEEK_SET, SEEK_CUR and SEEK_END (and <fcntl.h> O_RDONLY, ...) as
-// macros, which would replace the DOS names declared here.
 #pragma once
 
 #include <cstddef>
