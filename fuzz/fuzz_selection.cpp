@@ -12,6 +12,7 @@
 #include "fuzz/fuzz_support.h"  // first: see platform/pc.h
 #include "app/app.h"
 #include "filebox/filebox.h"
+#include "tests/hostile/screen_promise.h"
 
 #include <algorithm>
 #include <cstring>
@@ -58,7 +59,6 @@ Bytes picture;  // 320 x 200
 Bytes small;    // 40 x 30
 Bytes help;     // the help picture
 fs::path helpPath;
-std::vector<unsigned char> expected(pc::kFrameBytes);
 
 void Layout() {
   fuzz::ClearScratch();
@@ -74,15 +74,7 @@ void Layout() {
 // The background with the read-out and the box drawn on it, as the loop
 // promises between its passes.
 void CheckPass() {
-  std::copy_n(backgrdScr, pc::kFrameBytes, expected.data());
-  unsigned char* const screen = currentScr;
-  unsigned char* const text = hangulScr;
-  currentScr = hangulScr = expected.data();
-  app::PutData();
-  Pcx.Box(app::ox1, app::oy1, app::ox2, app::oy2, app::boxColor, 0);
-  currentScr = screen;
-  hangulScr = text;
-  if (std::memcmp(expected.data(), pc::vram, pc::kFrameBytes) != 0) {
+  if (!hostile::ScreenAsPromised()) {
     fuzz::Fail("the screen is not the background, the read-out and the box");
   }
 }
