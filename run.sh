@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds gawi and runs it (in a window where a display exists).
+# Builds gawi alone (no tests) and runs it, in a window where a display
+# exists, in the directory it was started from. The build has a directory of
+# its own, build-run/, so that test.sh's build/ keeps its tests and switches.
 set -euo pipefail
-cd "$(dirname "$0")"
-./setup.sh --run-only
-cmake -S . -B build -DGAWI_TESTS=OFF -DGAWI_BENCH=OFF >/dev/null
-cmake --build build --target gawi -j"$(nproc)"
-exec build/bin/gawi "$@"
+here=$(cd "$(dirname "$0")" && pwd)
+"$here/setup.sh" --run-only
+cmake -S "$here" -B "$here/build-run" -DGAWI_TESTS=OFF -DGAWI_BENCH=OFF >/dev/null
+cmake --build "$here/build-run" --target gawi -j"$(nproc)"
+exec "$here/build-run/bin/gawi" "$@"

@@ -2,10 +2,12 @@
 # Installs the Debian packages that building and testing gawi need, when they
 # are missing. Run as root it installs them; otherwise it says what to install.
 set -euo pipefail
-packages=(cmake g++ clang pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev
+# Every program the build and the tests call is listed: with
+# --no-install-recommends cmake comes without make.
+packages=(cmake make g++ clang pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev
           libbenchmark-dev libsdl2-image-dev libmagick++-dev imagemagick netpbm python3-pil
-          xvfb xauth xdotool desktop-file-utils man-db dpkg-dev)
-[ "${1:-}" = "--run-only" ] && packages=(cmake g++ pkg-config libsdl2-dev libpng-dev)
+          xvfb xauth xdotool desktop-file-utils man-db dpkg-dev lintian)
+[ "${1:-}" = "--run-only" ] && packages=(cmake make g++ pkg-config libsdl2-dev libpng-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
