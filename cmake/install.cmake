@@ -4,7 +4,7 @@
 # finds art.pcx and help.pcx beside its real path, links resolved, so the
 # PATH gets PREFIX/bin/gawi, a relative link to it that survives DESTDIR and
 # packaging. Around it: the desktop entry, the icons in the hicolor theme,
-# the manual page and the README.
+# the manual page, the README, the copyright and the changelog.
 include(GNUInstallDirs)
 
 # Not CMAKE_INSTALL_LIBDIR: a program's private files, not a library, so
@@ -25,33 +25,84 @@ install(FILES ${CMAKE_BINARY_DIR}/install/gawi DESTINATION ${CMAKE_INSTALL_BINDI
 
 install(FILES ${CMAKE_SOURCE_DIR}/data/gawi.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(DIRECTORY ${GAWI_ICON_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-# The README's pictures, where its links find them.
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/doc/img DESTINATION ${CMAKE_INSTALL_DOCDIR}/doc FILES_MATCHING PATTERN "*.png")
+# Who answers for the program and the package.
+set(GAWI_MAINTAINER "gawi maintainers <gawi@localhost>")
 
-# The manual page, compressed as Debian wants it where gzip exists.
-find_program(GAWI_GZIP gzip)
-if(GAWI_GZIP)
-  set(gawi_man ${CMAKE_BINARY_DIR}/doc/gawi.1.gz)
-  add_custom_command(
-    OUTPUT ${gawi_man}
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/doc/gawi.1 ${CMAKE_BINARY_DIR}/doc/gawi.1
-    COMMAND ${GAWI_GZIP} -9nf ${CMAKE_BINARY_DIR}/doc/gawi.1
-    DEPENDS ${CMAKE_SOURCE_DIR}/doc/gawi.1
-    COMMENT "Compressing the manual page"
-    VERBATIM)
-  add_custom_target(gawi_man ALL DEPENDS ${gawi_man})
-else()
-  set(gawi_man ${CMAKE_SOURCE_DIR}/doc/gawi.1)
+# The README, and its pictures in img/ beside it: links to doc/img/ are
+# rewritten so that no doc/ directory sits inside the documentation directory.
+file(READ ${CMAKE_SOURCE_DIR}/README.md gawi_readme)
+string(REPLACE "](doc/img/" "](img/" gawi_readme "${gawi_readme}")
+file(WRITE ${CMAKE_BINARY_DIR}/doc/README.md "${gawi_readme}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/README.md)
+install(FILES ${CMAKE_BINARY_DIR}/doc/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/doc/img/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/img
+        FILES_MATCHING PATTERN "*.png")
+
+# The licence in Debian's machine-readable copyright format, made from
+# LICENSE: its copyright line, then its text indented, blank lines as " .".
+file(READ ${CMAKE_SOURCE_DIR}/LICENSE gawi_license)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE)
+string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" gawi_holder "${gawi_license}")
+set(gawi_holder ${CMAKE_MATCH_1})
+string(FIND "${gawi_license}" "Permission" gawi_permission)
+string(SUBSTRING "${gawi_license}" ${gawi_permission} -1 gawi_license)
+string(STRIP "${gawi_license}" gawi_license)
+string(REPLACE "\n\n" "\n.\n" gawi_license "${gawi_license}")
+string(REPLACE "\n" "\n " gawi_license "${gawi_license}")
+file(WRITE ${CMAKE_BINARY_DIR}/doc/copyright
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: gawi
+Upstream-Contact: ${GAWI_MAINTAINER}
+
+Files: *
+Copyright: ${gawi_holder}
+Comment: The program, its fonts and its pictures, all the project's own work.
+License: Expat
+ ${gawi_license}
+")
+install(FILES ${CMAKE_BINARY_DIR}/doc/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The changes, in Debian's changelog format; its newest entry is this version.
+file(STRINGS ${CMAKE_SOURCE_DIR}/data/changelog gawi_newest LIMIT_COUNT 1)
+if(NOT gawi_newest MATCHES "^gawi \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "data/changelog has no entry for version ${PROJECT_VERSION}")
 endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/changelog)
+
+# The manual page and the changelog, compressed as Debian wants them where
+# gzip exists; `var` names the file to install.
+find_program(GAWI_GZIP gzip)
+function(gawi_compressed var source)
+  get_filename_component(name ${source} NAME)
+  if(NOT GAWI_GZIP)
+    set(${var} ${source} PARENT_SCOPE)
+    return()
+  endif()
+  set(copy ${CMAKE_BINARY_DIR}/doc/${name})
+  add_custom_command(
+    OUTPUT ${copy}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${copy}
+    COMMAND ${GAWI_GZIP} -9nf ${copy}
+    DEPENDS ${source}
+    COMMENT "Compressing ${name}"
+    VERBATIM)
+  add_custom_target(gawi_${name}_gz ALL DEPENDS ${copy}.gz)
+  set(${var} ${copy}.gz PARENT_SCOPE)
+endfunction()
+gawi_compressed(gawi_man ${CMAKE_SOURCE_DIR}/doc/gawi.1)
 install(FILES ${gawi_man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+gawi_compressed(gawi_changelog ${CMAKE_SOURCE_DIR}/data/changelog)
+install(FILES ${gawi_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# What lintian is told about the package's deliberate choices.
+install(FILES ${CMAKE_SOURCE_DIR}/data/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME gawi)
 
 # ---- Debian package: cpack -G DEB --------------------------------------------
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME gawi)
-set(CPACK_PACKAGE_VENDOR "gawi developers")
-set(CPACK_PACKAGE_CONTACT "gawi developers")
+set(CPACK_PACKAGE_VENDOR "gawi maintainers")
+set(CPACK_PACKAGE_CONTACT "${GAWI_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "cut exact pieces out of 256-colour PCX pictures")
 set(CPACK_PACKAGE_DESCRIPTION
     "gawi shows a 256-colour PCX picture on a 320x200 screen and lets you steer a
@@ -64,7 +115,7 @@ the keys, and all text, Latin or Korean, is drawn from its own bitmap fonts.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "gawi developers")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${GAWI_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 find_program(GAWI_DPKG_SHLIBDEPS dpkg-shlibdeps)

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -223,6 +224,29 @@ std::set<std::string> FilesBelow(const fs::path& root) {
   return files;
 }
 
+// The README in the documentation directory `doc`: the source's text, with
+// every picture it shows installed where its link points.
+void ExpectReadmeInstalled(const fs::path& doc) {
+  const std::string installed = Slurp(doc / "README.md");
+  std::string source = Slurp(kSourceDir / "README.md");
+  int pictures = 0;
+  for (std::size_t at = 0; (at = installed.find("](", at)) != std::string::npos; at += 2) {
+    const std::size_t end = installed.find(')', at);
+    const std::string link = installed.substr(at + 2, end - at - 2);
+    if (!link.ends_with(".png")) continue;
+    ++pictures;
+    EXPECT_TRUE(fs::is_regular_file(doc / link)) << link;
+    // The same picture as the source's link shows.
+    const std::string name = fs::path(link).filename().string();
+    EXPECT_EQ(Slurp(doc / link), Slurp(kSourceDir / "doc/img" / name)) << link;
+    const std::size_t in_source = source.find("](doc/img/" + name + ")");
+    ASSERT_NE(in_source, std::string::npos) << link;
+    source.replace(in_source + 2, link.size() + 4, link);
+  }
+  EXPECT_GT(pictures, 0);
+  EXPECT_EQ(installed, source) << "the installed README differs beyond its picture links";
+}
+
 // An installed tree below `root` (a prefix, or a package's root plus its
 // prefix): every file in place, and nothing else.
 void ExpectInstalledTree(const fs::path& root) {
@@ -239,9 +263,12 @@ void ExpectInstalledTree(const fs::path& root) {
                                      "share/applications/gawi.desktop",
                                      "share/icons/hicolor/scalable/apps/" + icon + ".svg",
                                      "share/doc/gawi/README.md",
+                                     "share/doc/gawi/copyright",
+                                     gzipped ? "share/doc/gawi/changelog.gz" : "share/doc/gawi/changelog",
+                                     "share/lintian/overrides/gawi",
                                      gzipped ? "share/man/man1/gawi.1.gz" : "share/man/man1/gawi.1"};
   for (const auto& picture : fs::directory_iterator(kSourceDir / "doc/img")) {
-    expected.insert("share/doc/gawi/doc/img/" + picture.path().filename().string());
+    expected.insert("share/doc/gawi/img/" + picture.path().filename().string());
   }
   for (const int size : kIconSizes) {
     expected.insert("share/icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) +
@@ -266,7 +293,8 @@ void ExpectInstalledTree(const fs::path& root) {
   }
   EXPECT_NE(Slurp(root / "share/icons/hicolor/scalable/apps" / (icon + ".svg")).find("<svg"),
             std::string::npos);
-  EXPECT_EQ(Slurp(root / "share/doc/gawi/README.md"), Slurp(kSourceDir / "README.md"));
+  ExpectReadmeInstalled(root / "share/doc/gawi");
+  EXPECT_NE(Slurp(root / "share/doc/gawi/copyright").find("License: Expat"), std::string::npos);
 }
 
 TEST(BuildTree, FindsItsPicturesBesideItself) {
@@ -336,7 +364,9 @@ TEST(DebianPackage, BuildsAndRunsWhereItUnpacks) {
   EXPECT_EQ(deb.filename().string().rfind("gawi_", 0), 0u) << deb;
 
   const std::map<std::string, std::string> fields = {
-      {"Package", "gawi"}, {"Section", "graphics"}, {"Maintainer", "gawi developers"}};
+      {"Package", "gawi"},
+      {"Section", "graphics"},
+      {"Maintainer", "gawi maintainers <gawi@localhost>"}};
   for (const auto& [field, value] : fields) {
     EXPECT_EQ(DpkgDeb(*dpkgDeb, {"--field", deb, field}, scratch), value + "\n") << field;
   }
@@ -357,6 +387,19 @@ TEST(DebianPackage, BuildsAndRunsWhereItUnpacks) {
   }
   EXPECT_GT(entries, 10);
   EXPECT_TRUE(link);
+
+  // Debian's package checker finds no error (its warnings are shown).
+  if (const auto lintian = OnPath("lintian")) {
+    const Result check = Spawn({lintian->string(), "--pedantic", deb}, scratch);
+    std::istringstream hints(check.out);
+    for (std::string line; std::getline(hints, line);) {
+      EXPECT_NE(line.rfind("E: ", 0), 0u) << line;
+      if (line.rfind("W: ", 0) == 0) std::cout << line << "\n";
+    }
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+  } else {
+    ADD_FAILURE() << "lintian is not installed (setup.sh installs it)";
+  }
 
   const fs::path root = scratch / "root";
   DpkgDeb(*dpkgDeb, {"-x", deb, root}, scratch);
