@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/version.h"
 #include "platform/pc.h"
 
 namespace {
@@ -27,10 +28,31 @@ std::string CurrentDirectory() {
   return {};
 }
 
+constexpr const char* kUsage =
+    "Usage: gawi [OPTION]\n"
+    "Cut exact pieces out of 256-colour PCX pictures with the keyboard.\n"
+    "\n"
+    "  -h, --help     show this help and end\n"
+    "  -V, --version  show the version and end\n"
+    "\n"
+    "In gawi: the arrows move the box, Ctrl with the arrows sizes it, F1 shows\n"
+    "the keys, F2 saves the boxed part, F3 opens a picture, Esc quits.\n"
+    "The manual: man gawi";
+constexpr const char* kVersion = "gawi " GAWI_VERSION;
+
+// A picture named on the command line is not opened yet: refused, so that
+// nobody takes the start-up picture for it.
+void RefusePicture(const char* picture) {
+  if (picture == nullptr) return;
+  pc::FileMessage(picture, "gawi opens no picture named on its command line yet; open it with F3");
+  pc::exit(2);
+}
+
 }  // namespace
 
-int main(int /*argc*/, char* argv[]) {
+int main(int argc, char* argv[]) {
   using namespace app;
+  RefusePicture(pc::ReadCommandLine(argc, argv, kUsage, kVersion));
   const std::string home = HomeDirectory(argv[0]);
   help = home + "\\help.pcx";
   title = home + "\\art.pcx";

@@ -136,17 +136,35 @@ int OpenReplacement(const char* filename, std::string& tempName) {
   return -1;
 }
 
+// Why the `n` bytes read as `header` are not a 256-colour picture's header,
+// for the message on the standard error device.
+std::string HeaderProblem(int n, const PCXHEADER& header) {
+  if (n < 0) return "cannot be read";
+  if (n != static_cast<int>(sizeof header)) return "not a PCX picture (shorter than its header)";
+  if (header.maker != 0x0A) return "not a PCX picture";
+  const auto bits = [](int b) { return std::to_string(b) + (b == 1 ? " bit" : " bits"); };
+  if (header.nplanes != 1) {
+    return "not a 256-colour PCX picture (" + std::to_string(header.nplanes) + " planes of " +
+           bits(header.bpp) + ")";
+  }
+  return "not a 256-colour PCX picture (" + bits(header.bpp) + " a pixel)";
+}
+
 }  // namespace
 
 int Pcx256::ReadHeader(const char* filename) {
   const int handle = pc::open(filename, pc::kRead | pc::kBinary);
-  if (handle == -1) return -1;
+  if (handle == -1) {
+    pc::FileMessage(filename, nullptr);
+    return -1;
+  }
   const int n = pc::read(handle, &header, sizeof header);
   // Only one plane of 8-bit indices is a 256-colour picture; a file too short
   // for its header is none at all.
   if (n != static_cast<int>(sizeof header) || header.maker != 0x0A || header.bpp != 8 ||
       header.nplanes != 1) {
     std::printf("Not PCX file ( header error )\n");
+    pc::FileMessage(filename, HeaderProblem(n, header).c_str());
     pc::close(handle);
     return -1;
   }
@@ -161,6 +179,7 @@ int Pcx256::ReadFooter(const char* filename, int set) {
   const int n = placed ? pc::read(handle, &footer, sizeof footer) : -1;
   if (n != kTrailerBytes || footer.id != 0x0C) {
     std::printf("Not PCX file ( footer error ) \n");
+    pc::FileMessage(filename, "not a 256-colour PCX picture (no palette at its end)");
     pc::close(handle);
     return -1;
   }

@@ -139,6 +139,22 @@ int findnext(ffblk* block);                                    // 0 = found
 // argv0 is used only when the system cannot tell.
 const char* ProgramPath(const char* argv0);
 
+// ---- Messages and the command line -----------------------------------------
+
+// A line for the person at the desktop about the file `path`, on the standard
+// error device (DOS handle 2, which the desktop's log or the terminal shows):
+// "gawi: NAME: what", NAME being the file as the host names it. A null `what`
+// gives the system's reason why the file cannot be opened for reading, such
+// as "No such file or directory".
+void FileMessage(const char* path, const char* what);
+
+// The command line read the host's way: -h/--help prints `usage`, and
+// -V/--version prints `version`, on the standard output, and the program ends
+// with status 0; an unknown option, or a second operand, prints a complaint
+// and `usage` on the standard error and ends it with status 2. Returns the
+// one operand, or null when there is none.
+const char* ReadCommandLine(int argc, char* argv[], const char* usage, const char* version);
+
 // ---- Memory and program end ------------------------------------------------
 
 void* farmalloc(unsigned long bytes);   // null when no memory is left
