@@ -8,132 +8,57 @@
 #include "pcx/pcx.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 namespace {
 
-constexpr unsigned kBlock = 64000;  // bytes per buffered read or write
 constexpr int kFrameWidth = 320;
 constexpr int kFrameHeight = 200;
+constexpr int kHeaderBytes = static_cast<int>(sizeof(PCXHEADER));
 constexpr int kTrailerBytes = static_cast<int>(sizeof(PCXFOOTER));
+// Most of a file that Load holds at once. Every 320 x 200 cut of a picture
+// with lines of up to 32767 bytes fits; of a larger file only the trailer
+// is read beyond it.
+constexpr long kMostRead = 16L << 20;
+// The encoded data of the largest region: two bytes a pixel.
+constexpr unsigned kMostData = 2u * kFrameWidth * kFrameHeight;
 
-// The encoded data of a picture, read from the file block by block. The
-// buffer remembers how many of its bytes the file really supplied, so a short
-// file never hands out bytes that were not read.
-class DataReader {
- public:
-  DataReader(int handle, unsigned char* buffer) : handle_(handle), buffer_(buffer) {}
-
-  // Reads the first block; false when the read reports an error.
-  bool Start() {
-    const int n = pc::read(handle_, buffer_, kBlock);
-    held_ = n > 0 ? static_cast<unsigned>(n) : 0;
-    return n != -1;
-  }
-
-  // Takes the next byte; false once the file has no more.
-  bool Take(unsigned char& c) {
-    if (count_ == held_) return false;
-    c = buffer_[count_++];
-    if (count_ == kBlock) {
-      count_ = 0;
-      const int n = pc::read(handle_, buffer_, kBlock);
-      held_ = n > 0 ? static_cast<unsigned>(n) : 0;
-    }
-    return true;
-  }
-
- private:
-  int handle_;
-  unsigned char* buffer_;
-  std::uint32_t count_ = 0;  // position of the next byte in the buffer
-  std::uint32_t held_ = 0;   // bytes of the buffer filled from the file
-};
-
-// Decodes ySize scan lines of lineBytes pixels each into the top-left corner
-// of the frame. Of each line the first xSize pixels are the picture; the rest
-// is padding and is dropped, and so is everything beyond the frame. A run may
-// go on into the next line. Stops early when the data runs out.
-void Decode(DataReader& data, bool runLength, int xSize, int ySize, int lineBytes,
+// Decodes ySize scan lines of lineBytes pixels each from the data [p, end)
+// into the top-left corner of the frame. Of each line the first xSize pixels
+// are the picture; the rest is padding and is dropped, and so is everything
+// beyond the frame. A run may go on into the next line. Stops early when the
+// data runs out.
+void Decode(const unsigned char* p, const unsigned char* end, bool runLength, int xSize, int ySize, int lineBytes,
             unsigned char* screen) {
   if (xSize <= 0 || ySize <= 0) return;
   const int rows = std::min(ySize, kFrameHeight);
   const int columns = std::min(xSize, kFrameWidth);
-  int repeatCount = 0;
+  int repeatCount = 0;  // pixels of v still to come
   unsigned char v = 0;
   for (int i = 0; i < rows; ++i) {
-    unsigned char* line = screen + i * kFrameWidth;
-    for (int j = 0; j < lineBytes;) {
-      if (repeatCount == 0) {
-        unsigned char c;
-        if (!data.Take(c)) return;
-        if (runLength && (c & 0xC0) == 0xC0) {
-          repeatCount = c & 0x3F;
-          if (!data.Take(v)) return;
-          continue;  // a count of 0 consumes its value and writes nothing
-        }
+    unsigned char* const line = screen + i * kFrameWidth;
+    int j = std::min(repeatCount, lineBytes);
+    std::fill(line, line + std::min(j, columns), v);
+    repeatCount -= j;
+    while (j < lineBytes) {
+      if (p == end) return;
+      const unsigned char c = *p++;
+      if (c < 0xC0 || !runLength) {
         if (j < columns) line[j] = c;  // one pixel
         ++j;
         continue;
       }
-      const int n = std::min(repeatCount, lineBytes - j);
-      if (j < columns) std::memset(line + j, v, static_cast<std::size_t>(std::min(n, columns - j)));
+      if (p == end) return;
+      v = *p++;
+      // A count of 0 consumes its value and writes nothing.
+      const int n = std::min(c & 0x3F, lineBytes - j);
+      for (int k = j, stop = std::min(j + n, columns); k < stop; ++k) line[k] = v;
       j += n;
-      repeatCount -= n;
+      repeatCount = (c & 0x3F) - n;
     }
   }
-}
-
-// Collects encoded bytes and writes them to the file in 64000-byte blocks.
-// Any write that does not store every byte it was given counts as failure.
-class BlockWriter {
- public:
-  BlockWriter(int handle, unsigned char* buffer) : handle_(handle), buffer_(buffer) {}
-
-  bool Emit(unsigned char c) {
-    buffer_[count_++] = c;
-    if (count_ < kBlock) return true;
-    count_ = 0;
-    return pc::write(handle_, buffer_, kBlock) == static_cast<int>(kBlock);
-  }
-
-  // Writes the bytes collected since the last full block (possibly none).
-  bool Flush() { return pc::write(handle_, buffer_, count_) == static_cast<int>(count_); }
-
- private:
-  int handle_;
-  unsigned char* buffer_;
-  std::uint32_t count_ = 0;
-};
-
-// Opens the file that is to replace `filename` once it is complete: a new
-// temporary file GAWInnnn.TMP in the same directory, for writing. Returns
-// the handle and leaves the name in `tempName`, or -1 when `filename` is a
-// read-only file (DOS never writes one) or no such file can be created.
-int OpenReplacement(const char* filename, std::string& tempName) {
-  pc::ffblk found;
-  if (pc::findfirst(filename, &found, 0) == 0) {
-    const bool readOnly = (found.ff_attrib & pc::FA_RDONLY) != 0;
-    while (pc::findnext(&found) == 0) continue;  // a search ends when it runs out
-    if (readOnly) return -1;
-  }
-  const std::string path = filename;
-  const std::size_t cut = path.find_last_of("\\/:");
-  const std::string directory = cut == std::string::npos ? "" : path.substr(0, cut + 1);
-  // A name may be taken by anything (a file, a directory, a dangling link):
-  // try the next one, a bounded number of times, since a directory that takes
-  // no new file at all fails them all.
-  for (int n = 1; n <= 99; ++n) {
-    char name[13];
-    std::snprintf(name, sizeof name, "GAWI%04d.TMP", n);
-    tempName = directory + name;
-    const int handle = pc::open(tempName.c_str(), pc::kWrite | pc::kCreate | pc::kExclusive | pc::kBinary,
-                                pc::kPermRead | pc::kPermWrite);
-    if (handle != -1) return handle;
-  }
-  return -1;
 }
 
 // Why the `n` bytes read as `header` are not a 256-colour picture's header,
@@ -150,6 +75,68 @@ std::string HeaderProblem(int n, const PCXHEADER& header) {
   return "not a 256-colour PCX picture (" + bits(header.bpp) + " a pixel)";
 }
 
+// Checks a header that `n` bytes of `filename` were read into.
+int AcceptHeader(const char* filename, const PCXHEADER& header, int n) {
+  // Only one plane of 8-bit indices is a 256-colour picture; a file too short
+  // for its header is none at all.
+  if (n != static_cast<int>(sizeof header) || header.maker != 0x0A || header.bpp != 8 || header.nplanes != 1) {
+    std::printf("Not PCX file ( header error )\n");
+    pc::FileMessage(filename, HeaderProblem(n, header).c_str());
+    return -1;
+  }
+  return 0;
+}
+
+// Checks the trailer that `n` bytes were read into and puts its palette
+// into the DAC, all 256 entries in one transfer.
+int AcceptFooter(const char* filename, Pcx256& pcx, int n, int set) {
+  if (n != kTrailerBytes || pcx.footer.id != 0x0C) {
+    std::printf("Not PCX file ( footer error ) \n");
+    pc::FileMessage(filename, "not a 256-colour PCX picture (no palette at its end)");
+    return -1;
+  }
+  std::int8_t colours[768];
+  for (int k = 0; k < 768; ++k) {
+    colours[k] = static_cast<std::int8_t>(static_cast<std::uint8_t>(pcx.footer.pal[k]) >> 2);
+  }
+  pcx.SetPalette(colours, 0, 256);
+  if (set == 1) pcx.GetPalette(palette, 0, 256);
+  return 0;
+}
+
+// The end of the run of *p's value that starts at p, at most at `limit`.
+// Eight pixels are compared at a time.
+const unsigned char* RunEnd(const unsigned char* p, const unsigned char* limit) {
+  static_assert(std::endian::native == std::endian::little, "runs are measured from the low byte up");
+  const std::uint64_t pattern = 0x0101010101010101u * *p;
+  const unsigned char* q = p + 1;
+  for (; q + 8 <= limit; q += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, q, 8);
+    if (const std::uint64_t differ = eight ^ pattern; differ != 0) return q + std::countr_zero(differ) / 8;
+  }
+  while (q < limit && *q == *p) ++q;
+  return q;
+}
+
+// Encodes the rows y1..y2, columns x1..x2, of the frame into out, which has
+// room for kMostData bytes; returns the end of the encoded bytes.
+unsigned char* Encode(const unsigned char* screen, int x1, int y1, int x2, int y2, unsigned char* out) {
+  for (int y = y1; y <= y2; ++y) {
+    const unsigned char* p = screen + y * kFrameWidth + x1;
+    const unsigned char* const rowEnd = screen + y * kFrameWidth + x2 + 1;
+    while (p < rowEnd) {
+      const unsigned char v = *p;
+      const unsigned char* const next = RunEnd(p, p + std::min<std::ptrdiff_t>(63, rowEnd - p));
+      const auto repeatCount = static_cast<unsigned char>(next - p);
+      if (repeatCount > 1 || v >= 0xC0) *out++ = static_cast<unsigned char>(0xC0 | repeatCount);
+      *out++ = v;
+      p = next;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 int Pcx256::ReadHeader(const char* filename) {
@@ -159,17 +146,8 @@ int Pcx256::ReadHeader(const char* filename) {
     return -1;
   }
   const int n = pc::read(handle, &header, sizeof header);
-  // Only one plane of 8-bit indices is a 256-colour picture; a file too short
-  // for its header is none at all.
-  if (n != static_cast<int>(sizeof header) || header.maker != 0x0A || header.bpp != 8 ||
-      header.nplanes != 1) {
-    std::printf("Not PCX file ( header error )\n");
-    pc::FileMessage(filename, HeaderProblem(n, header).c_str());
-    pc::close(handle);
-    return -1;
-  }
   pc::close(handle);
-  return 0;
+  return AcceptHeader(filename, header, n);
 }
 
 int Pcx256::ReadFooter(const char* filename, int set) {
@@ -177,53 +155,48 @@ int Pcx256::ReadFooter(const char* filename, int set) {
   if (handle == -1) return -1;
   const bool placed = pc::lseek(handle, -kTrailerBytes, pc::kSeekEnd) != -1;
   const int n = placed ? pc::read(handle, &footer, sizeof footer) : -1;
-  if (n != kTrailerBytes || footer.id != 0x0C) {
-    std::printf("Not PCX file ( footer error ) \n");
-    pc::FileMessage(filename, "not a 256-colour PCX picture (no palette at its end)");
-    pc::close(handle);
-    return -1;
-  }
-  for (int i = 0; i < 256; ++i) {
-    const auto component = [&](int k) {
-      return static_cast<std::int8_t>(static_cast<std::uint8_t>(footer.pal[3 * i + k]) >> 2);
-    };
-    SetRGB(static_cast<std::uint8_t>(i), component(0), component(1), component(2), 0);
-  }
-  if (set == 1) GetPalette(palette, 0, 256);
   pc::close(handle);
-  return 0;
+  return AcceptFooter(filename, *this, n, set);
 }
 
 int Pcx256::Load(const char* filename, unsigned char* screen, int set) {
-  auto* buffer = static_cast<unsigned char*>(pc::farmalloc(kBlock));
-  if (buffer == nullptr) return -1;
-  if (ReadHeader(filename) == -1) {
-    pc::farfree(buffer);
-    return -1;
-  }
-  const int xSize = static_cast<std::int16_t>(header.x2 - header.x1 + 1);
-  const int ySize = static_cast<std::int16_t>(header.y2 - header.y1 + 1);
-  if (ReadFooter(filename, set) == -1) {
-    pc::farfree(buffer);
-    return -1;
-  }
+  // One open and one read of the whole file: the header, the data and the
+  // trailer, which is the file's last 769 bytes, come from the one buffer.
   const int handle = pc::open(filename, pc::kRead | pc::kBinary);
   if (handle == -1) {
-    pc::farfree(buffer);
+    pc::FileMessage(filename, nullptr);
     return -1;
   }
-  DataReader data(handle, buffer);
-  if (pc::lseek(handle, sizeof(PCXHEADER), pc::kSeekStart) == -1 || !data.Start()) {
+  const long size = pc::filelength(handle);
+  const long held = std::clamp(size, 0L, kMostRead);
+  auto* buffer = static_cast<unsigned char*>(pc::farmalloc(static_cast<unsigned long>(held)));
+  const auto done = [&](int result) {
     pc::close(handle);
     pc::farfree(buffer);
-    return -1;
+    return result;
+  };
+  if (size < 0 || buffer == nullptr) return done(-1);
+  if (pc::read(handle, buffer, static_cast<unsigned>(held)) != held) return done(-1);
+  const int headerBytes = static_cast<int>(std::min<long>(held, kHeaderBytes));
+  std::memcpy(&header, buffer, static_cast<std::size_t>(headerBytes));
+  if (AcceptHeader(filename, header, headerBytes) == -1) return done(-1);
+  const int xSize = static_cast<std::int16_t>(header.x2 - header.x1 + 1);
+  const int ySize = static_cast<std::int16_t>(header.y2 - header.y1 + 1);
+  int trailerBytes = -1;
+  if (held == size && size >= kTrailerBytes) {
+    std::memcpy(&footer, buffer + size - kTrailerBytes, sizeof footer);
+    trailerBytes = kTrailerBytes;
+  } else if (size >= kTrailerBytes && pc::lseek(handle, -kTrailerBytes, pc::kSeekEnd) != -1) {
+    trailerBytes = pc::read(handle, &footer, sizeof footer);
   }
+  if (AcceptFooter(filename, *this, trailerBytes, set) == -1) return done(-1);
+  // The data is what lies between the header and the trailer.
+  const long dataEnd = std::min(held, size - kTrailerBytes);
   // Lines are `bpl` bytes long in the file, but never shorter than the picture.
   const int lineBytes = std::max<int>(header.bpl, xSize);
-  Decode(data, header.code != 0, xSize, ySize, lineBytes, screen);
-  pc::close(handle);
-  pc::farfree(buffer);
-  return 0;
+  Decode(buffer + kHeaderBytes, buffer + std::max<long>(dataEnd, kHeaderBytes), header.code != 0, xSize, ySize,
+         lineBytes, screen);
+  return done(0);
 }
 
 int Pcx256::Save(const char* filename, int x1, int y1, int x2, int y2, const unsigned char* screen) {
@@ -235,53 +208,28 @@ int Pcx256::Save(const char* filename, int x1, int y1, int x2, int y2, const uns
   x2 = std::min(x2, kFrameWidth - 1);
   y2 = std::min(y2, kFrameHeight - 1);
   if (x1 > x2 || y1 > y2) return -1;
-  int repeatCount = 1;
-  auto* buffer = static_cast<unsigned char*>(pc::farmalloc(kBlock));
+  // The whole file is put together in one buffer, large enough for the
+  // worst case, and written at once.
+  auto* buffer = static_cast<unsigned char*>(pc::farmalloc(kHeaderBytes + kMostData + kTrailerBytes));
   if (buffer == nullptr) return -1;
-  // The picture goes into a temporary file beside the target, which replaces
-  // the target only once every byte is written: a failed save keeps the old file.
-  std::string tempName;
-  const int handle = OpenReplacement(filename, tempName);
+  // The new bytes replace the file only once every one of them is stored:
+  // a failed save keeps the old file.
+  const int handle = pc::open(filename, pc::kWrite | pc::kCreate | pc::kTruncate | pc::kReplace | pc::kBinary,
+                              pc::kPermRead | pc::kPermWrite);
   if (handle == -1) {
     pc::farfree(buffer);
     return -1;
   }
-  const auto fail = [&] {
-    pc::close(handle);
-    pc::remove(tempName.c_str());
-    pc::farfree(buffer);
-    return -1;
-  };
   MakeHeader(x1, y1, x2, y2);
   MakeFooter();
-  if (pc::write(handle, &header, sizeof header) != static_cast<int>(sizeof header)) return fail();
-  BlockWriter out(handle, buffer);
-  for (int y = y1; y <= y2; ++y) {
-    const unsigned char* row = screen + y * kFrameWidth;
-    for (int x = x1; x <= x2;) {
-      const unsigned char v = row[x];
-      ++x;
-      while (x <= x2 && row[x] == v && repeatCount < 63) {
-        ++repeatCount;
-        ++x;
-      }
-      if (repeatCount == 1) {
-        if (v >= 0xC0 && !out.Emit(0xC1)) return fail();
-        if (!out.Emit(v)) return fail();
-      } else {
-        if (!out.Emit(static_cast<unsigned char>(0xC0 | repeatCount)) || !out.Emit(v)) return fail();
-        repeatCount = 1;
-      }
-    }
-  }
-  if (!out.Flush()) return fail();
-  if (pc::write(handle, &footer, sizeof footer) != static_cast<int>(sizeof footer)) return fail();
+  std::memcpy(buffer, &header, sizeof header);
+  unsigned char* const dataEnd = Encode(screen, x1, y1, x2, y2, buffer + kHeaderBytes);
+  std::memcpy(dataEnd, &footer, sizeof footer);
+  const auto length = static_cast<unsigned>(dataEnd + kTrailerBytes - buffer);
+  const bool written = pc::write(handle, buffer, length) == static_cast<int>(length);
   pc::farfree(buffer);
-  if (pc::close(handle) == -1 || pc::rename(tempName.c_str(), filename) == -1) {
-    pc::remove(tempName.c_str());
-    return -1;
-  }
-  return 0;
+  // A failed write has spoiled the handle: closing it keeps the old file.
+  return pc::close(handle) == 0 && written ? 0 : -1;
 }
 
 void Pcx256::MakeHeader(int x1, int y1, int x2, int y2) {

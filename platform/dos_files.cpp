@@ -43,6 +43,7 @@ int open(const char* path, int access, unsigned permission) {
   mode.create = (access & kCreate) != 0;
   mode.truncate = (access & kTruncate) != 0;
   mode.exclusive = (access & kExclusive) != 0;
+  mode.replace = mode.write && mode.create && (access & kReplace) != 0;
   // Only an explicit read-only permission makes a read-only file.
   mode.writableFile = (permission & (kPermRead | kPermWrite)) != kPermRead;
   std::string host;
@@ -69,12 +70,16 @@ long lseek(int handle, long offset, int origin) {
   return fd < 0 ? -1 : dos::host::Seek(fd, offset, origin);
 }
 
+long filelength(int handle) {
+  const int fd = HostFd(handle);
+  return fd < 0 ? -1 : dos::host::Length(fd);
+}
+
 int close(int handle) {
   const int fd = HostFd(handle);
   if (fd < 0) return -1;
-  dos::host::Close(fd);
   hostFd[handle - kFirstHandle] = -1;
-  return 0;
+  return dos::host::Close(fd) ? 0 : -1;
 }
 
 int rename(const char* from, const char* to) {

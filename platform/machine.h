@@ -34,6 +34,9 @@ struct Dac {
   void SetWriteIndex(std::uint8_t index);
   std::uint8_t ReadData();
   void WriteData(std::uint8_t value);
+  // count data reads or writes in a row (REP INSB / REP OUTSB on 3C9h).
+  void ReadBlock(std::uint8_t* bytes, unsigned count);
+  void WriteBlock(const std::uint8_t* bytes, unsigned count);
 };
 
 // The keyboard and its controller: scan codes made from key events, the

@@ -45,6 +45,10 @@ void BiosSetMode(std::uint8_t mode);
 
 void outportb(std::uint16_t port, std::uint8_t value);
 std::uint8_t inportb(std::uint16_t port);
+// REP OUTSB / REP INSB: count bytes to or from one port, in order, as that
+// many outportb or inportb calls would (a whole DAC in one transfer).
+void outportsb(std::uint16_t port, const std::uint8_t* bytes, unsigned count);
+void inportsb(std::uint16_t port, std::uint8_t* bytes, unsigned count);
 
 // ---- Speaker and timing ----------------------------------------------------
 
@@ -85,6 +89,13 @@ inline constexpr int kReadWrite = 0x0004;
 inline constexpr int kCreate = 0x0100;
 inline constexpr int kTruncate = 0x0200;
 inline constexpr int kExclusive = 0x0400;
+// With kCreate and kWrite: the bytes written replace the file of that name
+// only when close succeeds. Until then the old file stays whole; a write that
+// fails or stores fewer bytes than it was given spoils the handle, and close
+// then keeps the old file and returns -1. A link keeps pointing at the file,
+// which keeps its permission bits, owner and other links. A file that this
+// user may not write is not opened.
+inline constexpr int kReplace = 0x0800;
 inline constexpr int kBinary = 0x8000;
 // Permission of a created file.
 inline constexpr unsigned kPermRead = 0x0100;
@@ -101,7 +112,8 @@ int open(const char* path, int access, unsigned permission = 0);
 int read(int handle, void* buffer, unsigned count);     // bytes read, or -1
 int write(int handle, const void* buffer, unsigned count);  // bytes written, or -1
 long lseek(int handle, long offset, int origin);          // new offset, or -1
-int close(int handle);
+long filelength(int handle);                              // bytes, or -1
+int close(int handle);                                    // 0, or -1 when it failed
 int rename(const char* from, const char* to);              // 0, or -1
 int remove(const char* path);                              // 0, or non-zero
 

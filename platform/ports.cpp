@@ -3,7 +3,7 @@
 //   20h (W)        interrupt controller command: accepted, nothing to do
 //   60h (R)        keyboard controller data: the scan-code byte of this IRQ
 //   64h (R)        keyboard controller status: bit 0 set while bytes wait
-//   3C7h-3C9h      VGA DAC (vga_dac.cpp)
+//   3C7h-3C9h      VGA DAC (vga_dac.cpp); 3C9h also as a block (REP OUTSB/INSB)
 // Other ports read FFh, as an empty bus does, and ignore writes.
 #include "platform/machine.h"
 
@@ -42,6 +42,22 @@ std::uint8_t inportb(std::uint16_t port) {
     default:
       return 0xFF;
   }
+}
+
+void outportsb(std::uint16_t port, const std::uint8_t* bytes, unsigned count) {
+  if (port == 0x3C9) {
+    detail::TheMachine().dac.WriteBlock(bytes, count);
+    return;
+  }
+  for (unsigned i = 0; i < count; ++i) outportb(port, bytes[i]);
+}
+
+void inportsb(std::uint16_t port, std::uint8_t* bytes, unsigned count) {
+  if (port == 0x3C9) {
+    detail::TheMachine().dac.ReadBlock(bytes, count);
+    return;
+  }
+  for (unsigned i = 0; i < count; ++i) bytes[i] = inportb(port);
 }
 
 }  // namespace pc

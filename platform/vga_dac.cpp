@@ -45,4 +45,12 @@ void Dac::WriteData(std::uint8_t value) {
   }
 }
 
+void Dac::ReadBlock(std::uint8_t* bytes, unsigned count) {
+  for (unsigned i = 0; i < count; ++i) bytes[i] = ReadData();
+}
+
+void Dac::WriteBlock(const std::uint8_t* bytes, unsigned count) {
+  for (unsigned i = 0; i < count; ++i) WriteData(bytes[i]);
+}
+
 }  // namespace pc::detail

@@ -114,20 +114,12 @@ void Screen::SetColor(std::int8_t color) { crntColor = color; }
 
 void Screen::GetPalette(std::int8_t* pal, int start, int len) {
   pc::outportb(kDacReadIndex, static_cast<std::uint8_t>(start));
-  for (int i = 0; i < len; ++i) {
-    std::int8_t* entry = pal + 3 * (start + i);
-    entry[0] = ReceiveComponent();
-    entry[1] = ReceiveComponent();
-    entry[2] = ReceiveComponent();
-  }
+  pc::inportsb(kDacData, reinterpret_cast<std::uint8_t*>(pal + 3 * start), 3 * static_cast<unsigned>(std::max(len, 0)));
 }
 
 void Screen::SetPalette(const std::int8_t* pal, int start, int len) {
   pc::outportb(kDacWriteIndex, static_cast<std::uint8_t>(start));
-  for (int i = 0; i < len; ++i) {
-    const std::int8_t* entry = pal + 3 * (start + i);
-    SendRGB(entry[0], entry[1], entry[2]);
-  }
+  pc::outportsb(kDacData, reinterpret_cast<const std::uint8_t*>(pal + 3 * start), 3 * static_cast<unsigned>(std::max(len, 0)));
 }
 
 void Screen::FillColor(std::uint8_t color, int start, int len, std::int8_t set) {

@@ -145,31 +145,39 @@ TEST_F(LoadTest, LargerPictureIsCutToTheFrame) {
   ExpectGuardsIntact();
 }
 
-TEST_F(LoadTest, ShortFileDecodesWhatItHas) {
-  // A 320 x 200 picture with only 100 bytes of data: after them the decoder
-  // reads the trailer (all its bytes below C0h) and then the file ends.
+TEST_F(LoadTest, DataEndsWhereTheTrailerBegins) {
+  // A 320 x 200 picture with only 100 bytes of data: the trailer's bytes
+  // (all below C0h, so they would pass for pixels) are never decoded.
   Bytes data;
   for (int i = 0; i < 100; ++i) data.push_back(static_cast<std::uint8_t>(i));
   Bytes trailer{0x0C};
   for (int k = 0; k < 768; ++k) trailer.push_back(static_cast<std::uint8_t>(k % 0xC0));
   ASSERT_EQ(LoadFile(Concat({MakeHeaderBytes({0, 0, 319, 199}), data, trailer})), 0);
-  const Bytes held = Concat({data, trailer});
-  EXPECT_TRUE(std::equal(held.begin(), held.end(), Frame()));
-  EXPECT_TRUE(std::all_of(Frame() + held.size(), Frame() + pc::kFrameBytes, [](auto c) { return c == kKept; }));
+  EXPECT_TRUE(std::equal(data.begin(), data.end(), Frame()));
+  EXPECT_TRUE(std::all_of(Frame() + data.size(), Frame() + pc::kFrameBytes, [](auto c) { return c == kKept; }));
 
-  // Lines of 320 pixels padded to 640 bytes; the data ends after 100 lines
-  // and 500 bytes, past the first block, with a count byte whose value is missing.
+  // A count byte as the last data byte takes no value from the trailer's 0Ch.
   std::fill(memory.begin(), memory.end(), kKept);
-  Bytes longer(64000 + 500, 0x21);
-  longer.push_back(0xC4);
-  HeaderFields padded{0, 0, 319, 199};
-  padded.bpl = 640;
-  Bytes file = Concat({MakeHeaderBytes(padded), longer});
-  file[file.size() - 769] = 0x0C;  // passes for a trailer; it lies in line 99's padding
-  ASSERT_EQ(LoadFile(file), 0);
-  EXPECT_TRUE(std::all_of(Frame(), Frame() + 101 * 320, [](auto c) { return c == 0x21; }));
-  EXPECT_TRUE(std::all_of(Frame() + 101 * 320, Frame() + pc::kFrameBytes, [](auto c) { return c == kKept; }));
-  ExpectGuardsIntact();
+  ASSERT_EQ(LoadPicture(4, 1, {0x01, 0x02, 0xC2}), 0);
+  EXPECT_THAT(Row(0, 0, 5), ElementsAreArray(Bytes{0x01, 0x02, kKept, kKept, kKept}));
+
+  // A huge height: lines of 320 pixels padded to 640 bytes; the file ends
+  // 500 bytes past the first 64000 with a count byte. Of that, the last 769
+  // bytes are the trailer, so the data holds 99 lines and 372 bytes.
+  for (const int height : {200, 30000}) {
+    SCOPED_TRACE(height);
+    std::fill(memory.begin(), memory.end(), kKept);
+    Bytes longer(64000 + 500, 0x21);
+    longer.push_back(0xC4);
+    HeaderFields padded{0, 0, 319, height - 1};
+    padded.bpl = 640;
+    Bytes file = Concat({MakeHeaderBytes(padded), longer});
+    file[file.size() - 769] = 0x0C;  // passes for a trailer; it lies in line 99's padding
+    ASSERT_EQ(LoadFile(file), 0);
+    EXPECT_TRUE(std::all_of(Frame(), Frame() + 100 * 320, [](auto c) { return c == 0x21; }));
+    EXPECT_TRUE(std::all_of(Frame() + 100 * 320, Frame() + pc::kFrameBytes, [](auto c) { return c == kKept; }));
+    ExpectGuardsIntact();
+  }
 }
 
 TEST_F(LoadTest, EmptyOrInvertedWindowDecodesNothingButSetsThePalette) {

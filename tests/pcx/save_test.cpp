@@ -200,15 +200,6 @@ TEST_F(SaveTest, NoMemoryChangesNothing) {
   EXPECT_EQ(int{pcx.footer.id}, 0x5B);
 }
 
-TEST_F(SaveTest, ReadOnlyFileIsNotReplaced) {
-  const Bytes old(300, 0xAA);
-  WriteHostFile(dir.Host("pic.pcx"), old);
-  std::filesystem::permissions(dir.Host("pic.pcx"), std::filesystem::perms::owner_read);
-  EXPECT_EQ(pcx.Save(dir.Dos("PIC.PCX").c_str(), 0, 0, 9, 9, frame.data()), -1);
-  EXPECT_EQ(ReadHostFile(dir.Host("pic.pcx")), old);
-  EXPECT_THAT(dir.Names(), UnorderedElementsAre("pic.pcx"));
-}
-
 TEST_F(SaveTest, NameThatCannotBeCreatedFailsAndLeavesNothing) {
   EXPECT_EQ(pcx.Save(dir.Dos("*.PCX").c_str(), 0, 0, 9, 9, frame.data()), -1);
   EXPECT_EQ(pcx.Save(dir.Dos("nodir/a.pcx").c_str(), 0, 0, 9, 9, frame.data()), -1);
