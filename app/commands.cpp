@@ -6,12 +6,15 @@
 #include "han/johab.h"
 #include "platform/pc.h"
 
+#include <cstring>
+
 namespace app {
 
 namespace {
 
 constexpr std::uint8_t kEsc = 0x01;
 constexpr std::uint8_t kEnter = 0x1C;
+constexpr std::size_t kPathBytes = 100;
 
 constexpr auto kSavePrompt = u8"저장할 화일이름을 입력하세요.. "_johab;
 constexpr auto kSaveFailed = u8"저장하지 못했습니다."_johab;
@@ -32,6 +35,23 @@ void ReportSaveFailure() {
   Han.Out("Save failed: press a key", 36, 99, static_cast<std::uint8_t>(c1), 0);
   Tone(300, 250);
   IgnoreUntilReleased(WaitForNewKey());
+}
+
+// A typed save name is a DOS path: into `path` with the extension PCX on
+// its last part. False when no DOS file can have that name: one with a
+// space, or without a base name (nothing before its dot, or only a drive or
+// a directory). A directory that does not exist fails the save itself.
+bool SavePath(const char* typed, char (&path)[kPathBytes]) {
+  if (std::strchr(typed, ' ') != nullptr) return false;
+  const char* base = typed;
+  for (const char* c = typed; *c != '\0'; ++c) {
+    if (*c == '\\' || *c == '/' || *c == ':') base = c + 1;
+  }
+  if (*base == '\0' || *base == '.') return false;
+  const auto directory = static_cast<std::size_t>(base - typed);
+  std::memcpy(path, typed, directory);
+  ChangeFileExt(base, path + directory, "PCX");
+  return true;
 }
 
 }  // namespace
@@ -66,8 +86,10 @@ void SaveRegion() {
   Tone(3000, 10);
   if (Han.In(infile, 12, 125, 99, static_cast<std::uint8_t>(c1), static_cast<std::uint8_t>(bar1), 8,
              0) == 0) {
-    ChangeFileExt(infile, infile, "PCX");
-    if (Pcx.Save(infile, x1, y1, x2, y2, backgrdScr) != 0) ReportSaveFailure();
+    char path[kPathBytes];
+    const bool named = SavePath(infile, path);
+    if (named && std::strlen(path) < sizeof infile) std::strcpy(infile, path);
+    if (!named || Pcx.Save(path, x1, y1, x2, y2, backgrdScr) != 0) ReportSaveFailure();
     IgnoreUntilReleased(kEnter);
   } else {
     IgnoreUntilReleased(kEsc);

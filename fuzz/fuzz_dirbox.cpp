@@ -73,8 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // window of eight that starts at startNum.
   startNum = 1 + input.Below(92);
   crntNum = startNum + input.Below(8);
-  const int x = input.Below(320 - 123);
-  const int y = input.Below(200 - 93);
+  const int x = input.Below(320 - kDirBoxRight - 1);
+  const int y = -kDirBoxTop + input.Below(200 - (kDirBoxBottom - kDirBoxTop) - 1);
 
   pc::testing::Reset();
   pc::BiosSetMode(0x13);
@@ -102,6 +102,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       startNum + 7 > 99) {
     fuzz::Fail("the kept position left the list or the window");
   }
-  if (!fuzz::SameOutside(pc::vram, picture.data(), x, y, x + 122, y + 92)) fuzz::Fail("drawn outside the box");
+  if (!fuzz::SameOutside(pc::vram, picture.data(), x + kDirBoxLeft, y + kDirBoxTop, x + kDirBoxRight,
+                         y + kDirBoxBottom)) {
+    fuzz::Fail("drawn outside the box");
+  }
   return 0;
 }

@@ -92,9 +92,10 @@ int rename(const char* from, const char* to) {
 int remove(const char* path) {
   std::string host;
   if (!dos::ResolveExisting(path, host)) return -1;
-  // DOS removes files only, and never a read-only one.
+  // DOS removes files only, and never a read-only one. A link is removed as
+  // itself: the file it points to has no say.
   dos::host::Entry entry;
-  if (dos::host::Inspect(host, entry) && (entry.directory || !entry.writable)) return -1;
+  if (dos::host::InspectEntry(host, entry) && (entry.directory || !entry.writable)) return -1;
   return dos::host::Unlink(host) ? 0 : -1;
 }
 

@@ -1,5 +1,7 @@
 // The DOS directory search. The listing is taken at findfirst and kept in a
-// table of open searches; the search block holds only the search's id.
+// table of open searches, one per search block; the block holds the
+// search's id. findfirst writes the block before anything reads it: a
+// caller's block is not expected to hold anything yet.
 #include "platform/pc.h"
 
 #include <algorithm>
@@ -29,6 +31,7 @@ struct Search {
   int attrib = 0;
   std::vector<Item> items;  // the matching names, in the order returned
   std::size_t next = 0;
+  const ffblk* block = nullptr;
 };
 
 // Searches that were begun and have not run out. A program may abandon a
@@ -40,6 +43,18 @@ constexpr char kSignature[4] = {'F', 'I', 'N', 'D'};
 std::map<std::uint32_t, Search>& Searches() {
   static auto* searches = new std::map<std::uint32_t, Search>;
   return *searches;
+}
+
+// The search each block began last; a block used again leaves it.
+std::map<const ffblk*, std::uint32_t>& Blocks() {
+  static auto* blocks = new std::map<const ffblk*, std::uint32_t>;
+  return *blocks;
+}
+
+void Close(std::map<std::uint32_t, Search>::iterator it) {
+  const auto owner = Blocks().find(it->second.block);
+  if (owner != Blocks().end() && owner->second == it->first) Blocks().erase(owner);
+  Searches().erase(it);
 }
 
 void StoreId(ffblk* block, std::uint32_t id) {
@@ -84,12 +99,16 @@ void Stamp(std::int64_t mtime, ffblk* block) {
   block->ff_fdate = static_cast<std::uint16_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
 }
 
-void Fill(const Item& item, const dos::host::Entry& entry, char attrib, ffblk* block) {
+void Fill(const Item& item, const dos::host::Entry& entry, const dos::host::Entry& itself, char attrib,
+          ffblk* block) {
   block->ff_attrib = attrib;
   Stamp(entry.mtime, block);
   block->ff_fsize = entry.directory ? 0 : static_cast<std::int32_t>(std::min<std::int64_t>(entry.size, INT32_MAX));
   std::memset(block->ff_name, 0, sizeof block->ff_name);
   item.shortName.copy(block->ff_name, sizeof block->ff_name - 1);
+  block->ff_id = {itself.device, itself.inode};
+  std::memset(block->ff_longname, 0, sizeof block->ff_longname);
+  item.host.copy(block->ff_longname, sizeof block->ff_longname - 1);
 }
 
 // The next entry that passes the attribute test into the block; a search
@@ -101,15 +120,18 @@ int Advance(std::map<std::uint32_t, Search>::iterator it, ffblk* block) {
                        directory.device == search.device && directory.inode == search.inode;
   while (present && search.next < search.items.size()) {
     const Item& item = search.items[search.next++];
+    const std::string path = search.directory + "/" + item.host;
     dos::host::Entry entry;
+    dos::host::Entry itself;
     // Entries removed since the listing, and dangling links, are passed over.
-    if (!dos::host::Inspect(search.directory + "/" + item.host, entry)) continue;
+    if (!dos::host::Inspect(path, entry)) continue;
     const char attrib = Attributes(item, entry);
     if ((attrib & (FA_HIDDEN | FA_SYSTEM | FA_DIREC) & ~search.attrib) != 0) continue;
-    Fill(item, entry, attrib, block);
+    if (!dos::host::InspectEntry(path, itself)) continue;
+    Fill(item, entry, itself, attrib, block);
     return 0;
   }
-  Searches().erase(it);
+  Close(it);
   return -1;
 }
 
@@ -124,7 +146,9 @@ bool ValidPattern(const std::string& pattern) {
 
 int findfirst(const char* pattern, ffblk* block, int attrib) {
   // A block used again leaves its earlier search.
-  if (const auto old = Find(block); old != Searches().end()) Searches().erase(old);
+  // (Every block in Blocks has its search open: Close drops both.)
+  if (const auto old = Blocks().find(block); old != Blocks().end()) Close(Searches().find(old->second));
+  StoreId(block, 0);
   Search search;
   std::string wildcard;
   dos::host::Entry directory;
@@ -135,28 +159,39 @@ int findfirst(const char* pattern, ffblk* block, int attrib) {
   search.device = directory.device;
   search.inode = directory.inode;
   search.attrib = attrib;
+  search.block = block;
   // An unreadable directory still has its "." and "..", the way out.
-  std::vector<std::string> names;
-  dos::host::List(search.directory, names);
-  const std::vector<std::string> shorts = dos::ShortNames(search.directory, names);
+  const dos::Listing& listing = dos::ListDirectory(search.directory);
   std::vector<Item> rest;
-  for (std::size_t i = 0; i < names.size(); ++i) rest.push_back({names[i], shorts[i]});
+  rest.reserve(listing.names.size());
+  for (std::size_t i = 0; i < listing.names.size(); ++i) {
+    if (dos::Matches(wildcard, listing.shorts[i])) rest.push_back({listing.names[i], listing.shorts[i]});
+  }
   std::sort(rest.begin(), rest.end(), [](const Item& a, const Item& b) { return a.shortName < b.shortName; });
-  search.items = {{".", "."}, {"..", ".."}};
-  search.items.insert(search.items.end(), rest.begin(), rest.end());
-  std::erase_if(search.items, [&](const Item& item) { return !dos::Matches(wildcard, item.shortName); });
+  for (const char* dots : {".", ".."}) {
+    if (dos::Matches(wildcard, dots)) search.items.push_back({dots, dots});
+  }
+  search.items.insert(search.items.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
 
   static std::uint32_t lastId = 0;
   auto& searches = Searches();
-  if (searches.size() == kOpenSearches) searches.erase(searches.begin());
+  if (searches.size() == kOpenSearches) Close(searches.begin());
   const auto it = searches.emplace(++lastId, std::move(search)).first;
   StoreId(block, it->first);
+  Blocks()[block] = it->first;
   return Advance(it, block);
 }
 
 int findnext(ffblk* block) {
   const auto it = Find(block);
   return it == Searches().end() ? -1 : Advance(it, block);
+}
+
+bool IsEntry(const char* path, const FileId& id) {
+  std::string host;
+  dos::host::Entry itself;
+  return dos::ResolveExisting(path, host) && dos::host::InspectEntry(host, itself) &&
+         FileId{itself.device, itself.inode} == id;
 }
 
 }  // namespace pc

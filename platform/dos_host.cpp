@@ -27,6 +27,7 @@ void Fill(const struct stat& st, Entry& entry) {
   entry.writable = (st.st_mode & S_IWUSR) != 0;
   entry.size = st.st_size;
   entry.mtime = st.st_mtime;
+  entry.mtimeNs = st.st_mtim.tv_nsec;
   entry.device = st.st_dev;
   entry.inode = st.st_ino;
 }
@@ -308,6 +309,13 @@ bool Exists(const std::string& path) {
 bool Inspect(const std::string& path, Entry& entry) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return false;
+  Fill(st, entry);
+  return true;
+}
+
+bool InspectEntry(const std::string& path, Entry& entry) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return false;
   Fill(st, entry);
   return true;
 }

@@ -17,6 +17,7 @@ struct Entry {
   bool writable = false;     // the owner may write
   std::int64_t size = 0;
   std::int64_t mtime = 0;    // seconds since 1970
+  std::int64_t mtimeNs = 0;  // and nanoseconds within that second
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
 };
@@ -25,6 +26,8 @@ struct Entry {
 bool Exists(const std::string& path);
 // Follows symbolic links; false when the entry cannot be reached.
 bool Inspect(const std::string& path, Entry& entry);
+// The entry itself: a symbolic link is not followed.
+bool InspectEntry(const std::string& path, Entry& entry);
 // The names in a directory, without "." and "..", sorted byte by byte;
 // false when the directory cannot be read.
 bool List(const std::string& directory, std::vector<std::string>& names);

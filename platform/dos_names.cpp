@@ -1,6 +1,7 @@
 #include "platform/dos_names.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -50,14 +51,34 @@ std::string Squeeze(std::string_view part, std::size_t limit) {
   return out;
 }
 
+// Four hex digits that stand for a base name with nothing DOS can spell
+// (Korean, say), so that two such files differ in more than their number.
+std::string HexStem(std::string_view base) {
+  std::uint32_t hash = 2166136261u;  // FNV-1a
+  for (const char c : base) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string stem;
+  for (int shift = 12; shift >= 0; shift -= 4) stem += kDigits[((hash ^ (hash >> 16)) >> shift) & 0xF];
+  return stem;
+}
+
+bool HasNonAscii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  }
+  return false;
+}
+
 // The alias parts of a long name: leading dots do not start an extension.
+// The ASCII part of a name is kept; a base with none stands for itself by
+// its hex stem, or is "_" when it held only blanks and dots.
 void AliasParts(std::string_view name, std::string& base, std::string& ext) {
   const std::size_t start = name.find_first_not_of('.');
   const std::string_view body = start == std::string_view::npos ? std::string_view() : name.substr(start);
   const std::size_t dot = body.rfind('.');
   base = Squeeze(body.substr(0, dot), kBase);
   ext = dot == std::string_view::npos ? std::string() : Squeeze(body.substr(dot + 1), kExt);
-  if (base.empty()) base = "_";
+  if (base.empty()) base = HasNonAscii(body.substr(0, dot)) ? HexStem(body.substr(0, dot)) : "_";
 }
 
 // The aliases handed out, by host directory, for the names that were there
@@ -138,14 +159,21 @@ std::vector<std::string> ShortNames(const std::string& directory, const std::vec
       aliased[i] = true;
     }
   }
+  // Each stem's numbers below its cursor are all taken (taken only grows),
+  // so the search for the first free one goes on from there: a folder of
+  // many names with one stem costs what a folder of different stems does.
+  std::unordered_map<std::string, unsigned> cursors;
   for (std::size_t i = 0; i < sorted.size(); ++i) {
     if (!shorts[i].empty()) continue;
     std::string base;
     std::string ext;
     AliasParts(sorted[i], base, ext);
-    for (unsigned n = 1;; ++n) {
-      const std::string tail = "~" + std::to_string(n);
-      std::string alias = base.substr(0, kBase - tail.size()) + tail + (ext.empty() ? "" : "." + ext);
+    unsigned& n = cursors.try_emplace(base + '.' + ext, 1).first->second;
+    for (;; ++n) {
+      std::string tail(1, '~');
+      tail += std::to_string(n);
+      std::string alias = base.substr(0, kBase - tail.size()) + tail;
+      if (!ext.empty()) alias.append(".").append(ext);
       if (taken.insert(alias).second) {
         shorts[i] = std::move(alias);
         aliased[i] = true;

@@ -1,6 +1,9 @@
 #include "platform/dos_path.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -62,20 +65,47 @@ bool Parse(std::string_view path, std::vector<std::string>& components, bool& ab
   return true;
 }
 
-// The host name in `directory` that `name` stands for.
+// A listing kept with what the directory was when it was read.
+struct Kept {
+  host::Entry directory;
+  std::int64_t listedNs = 0;  // host clock, when the listing was read
+  Listing listing;
+};
+
+constexpr std::size_t kKeptDirectories = 8;
+
+// Never destroyed: late destructors may still look names up.
+std::map<std::string, Kept>& KeptListings() {
+  static auto* kept = new std::map<std::string, Kept>;
+  return *kept;
+}
+
+std::int64_t Nanoseconds(std::int64_t seconds, std::int64_t ns) { return seconds * 1'000'000'000 + ns; }
+
+// A file system stamps a change with a clock that ticks in steps (a few
+// milliseconds; whole seconds where stamps carry no nanoseconds): a listing
+// read within a step of the directory's last change may miss a later change
+// that gets the same stamp, so it is not trusted.
+bool Settled(const Kept& kept) {
+  const std::int64_t changed = Nanoseconds(kept.directory.mtime, kept.directory.mtimeNs);
+  const std::int64_t step = kept.directory.mtimeNs == 0 ? 2'000'000'000 : 50'000'000;
+  return kept.listedNs - changed > step;
+}
+
+bool Unchanged(const host::Entry& was, const host::Entry& now) {
+  return was.device == now.device && was.inode == now.inode && was.mtime == now.mtime &&
+         was.mtimeNs == now.mtimeNs;
+}
+
+// The host name in `directory` that `name` stands for: the name as written,
+// then one that differs only in case, then an alias.
 std::optional<std::string> Match(const std::string& directory, const std::string& name) {
   const std::string prefix = directory == "/" ? "/" : directory + "/";
   if (host::Exists(prefix + name)) return name;
-  std::vector<std::string> names;
-  if (!host::List(directory, names)) return std::nullopt;
-  for (const std::string& candidate : names) {
-    if (SameLetters(candidate, name)) return candidate;
-  }
-  const std::vector<std::string> shorts = ShortNames(directory, names);
+  const Listing& listing = ListDirectory(directory);
   const std::string wanted = Upper(name);
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (shorts[i] == wanted) return names[i];
-  }
+  if (const auto it = listing.byUpper.find(wanted); it != listing.byUpper.end()) return listing.names[it->second];
+  if (const auto it = listing.byShort.find(wanted); it != listing.byShort.end()) return listing.names[it->second];
   return std::nullopt;
 }
 
@@ -118,14 +148,40 @@ bool Resolve(const char* path, bool keepLast, std::string& host) {
 
 // The 8.3 name under which `name` appears in the host directory.
 std::string ShortName(const std::string& hostDirectory, const std::string& name) {
-  std::vector<std::string> names;
-  host::List(hostDirectory, names);
-  const auto it = std::lower_bound(names.begin(), names.end(), name);
-  if (it == names.end() || *it != name) return Upper(name);
-  return ShortNames(hostDirectory, names)[static_cast<std::size_t>(it - names.begin())];
+  const Listing& listing = ListDirectory(hostDirectory);
+  const auto it = std::lower_bound(listing.names.begin(), listing.names.end(), name);
+  if (it == listing.names.end() || *it != name) return Upper(name);
+  return listing.shorts[static_cast<std::size_t>(it - listing.names.begin())];
 }
 
 }  // namespace
+
+const Listing& ListDirectory(const std::string& hostDirectory) {
+  static const Listing unreadable;
+  auto& kept = KeptListings();
+  host::Entry now;
+  const bool present = host::Inspect(hostDirectory, now) && now.directory;
+  if (const auto it = kept.find(hostDirectory); it != kept.end()) {
+    if (present && Unchanged(it->second.directory, now) && Settled(it->second)) return it->second.listing;
+    kept.erase(it);
+  }
+  std::vector<std::string> names;
+  if (!present || !host::List(hostDirectory, names)) return unreadable;
+  if (kept.size() == kKeptDirectories) kept.erase(kept.begin());
+  Kept& entry = kept[hostDirectory];
+  entry.directory = now;
+  entry.listedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count();
+  Listing& listing = entry.listing;
+  listing.shorts = ShortNames(hostDirectory, names);
+  listing.names = std::move(names);
+  for (std::size_t i = 0; i < listing.names.size(); ++i) {
+    listing.byUpper.try_emplace(Upper(listing.names[i]), i);
+    listing.byShort.emplace(listing.shorts[i], i);
+  }
+  return listing;
+}
 
 bool ResolveExisting(const char* path, std::string& host) { return Resolve(path, false, host); }
 

@@ -4,7 +4,10 @@
 // 8.3 alias. Relative paths start at the process's working directory.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace pc::dos {
 
@@ -16,6 +19,19 @@ bool ResolveTarget(const char* path, std::string& host);
 // A search pattern: the host directory and the last component (the
 // wildcard, may be empty), which is not looked up.
 bool ResolvePattern(const char* path, std::string& hostDirectory, std::string& pattern);
+
+// A host directory's names, sorted byte by byte, with their 8.3 names in
+// the same order. Empty when the directory cannot be read.
+struct Listing {
+  std::vector<std::string> names;
+  std::vector<std::string> shorts;
+  std::unordered_map<std::string, std::size_t> byUpper;  // first name of each upper-case form
+  std::unordered_map<std::string, std::size_t> byShort;
+};
+// The listing of a host directory, read again only when the directory has
+// changed since (its identity or modification time differ), so that looking
+// a name up does not cost what listing a large folder does.
+const Listing& ListDirectory(const std::string& hostDirectory);
 
 // C:\... for an absolute host path; a component DOS could not name is given
 // by its alias.

@@ -132,6 +132,14 @@ inline constexpr int FA_SYSTEM = 0x04;
 inline constexpr int FA_DIREC = 0x10;
 inline constexpr int FA_ARCH = 0x20;
 
+// Which directory entry a listing returned: the entry itself, so a link is
+// told apart from the file it points to.
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileId&) const = default;
+};
+
 struct ffblk {
   char ff_reserved[21];  // the search's own state
   char ff_attrib;
@@ -139,6 +147,9 @@ struct ffblk {
   std::uint16_t ff_fdate;
   std::int32_t ff_fsize;
   char ff_name[13];      // 8.3 name, upper case
+  // Beyond DOS: the entry's identity and its own (long, UTF-8) name.
+  FileId ff_id;
+  char ff_longname[256];
 };
 
 // Drive and directory, e.g. "C:\PICS"; null when it does not fit in size.
@@ -146,6 +157,9 @@ char* getcwd(char* buffer, int size);
 int chdir(const char* path);                       // 0, or -1
 int findfirst(const char* pattern, ffblk* block, int attrib);  // 0 = found
 int findnext(ffblk* block);                                    // 0 = found
+// True when path still names the entry that a listing gave as id (a name
+// can come to lead to another file, or none, after it was listed).
+bool IsEntry(const char* path, const FileId& id);
 
 // The DOS path of the running executable (the real file, links resolved);
 // argv0 is used only when the system cannot tell.

@@ -64,13 +64,13 @@ TEST_F(PathsTest, AliasesAreListedAndAccepted) {
   MakeFile("name.", "7");
   MakeFile("Long Directory Name/INSIDE.PCX", "in");
   EXPECT_EQ(Names("*.*", pc::FA_DIREC),
-            (std::vector<std::string>{".", "..", "AB~1.C", "LONGDI~1", "LONGFI~1.PCX", "LONGFI~2.PCX",
-                                      "LONGFI~3.PCX", "MYPICT~1.PCX", "NAME~1", "PHOTO~1.JPE", "_~1.PCX"}));
+            (std::vector<std::string>{".", "..", "32E7~1.PCX", "AB~1.C", "LONGDI~1", "LONGFI~1.PCX",
+                                      "LONGFI~2.PCX", "LONGFI~3.PCX", "MYPICT~1.PCX", "NAME~1", "PHOTO~1.JPE"}));
   EXPECT_EQ(ReadDos("LONGFI~1.PCX"), "own");
   EXPECT_EQ(ReadDos("longfi~2.pcx"), "1");
   EXPECT_EQ(ReadDos("LONGFI~3.PCX"), "2");
   EXPECT_EQ(ReadDos("longfilename2.PCX"), "2");
-  EXPECT_EQ(ReadDos("_~1.PCX"), "4");
+  EXPECT_EQ(ReadDos("32e7~1.pcx"), "4");
   EXPECT_EQ(ReadDos("PHOTO~1.JPE"), "5");
   EXPECT_EQ(ReadDos("LONGDI~1\\INSIDE.PCX"), "in");
 

@@ -2,6 +2,7 @@
 // headless backend, a key script, and what it leaves behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -289,6 +290,38 @@ TEST(SaveRegion, AFailedSaveIsReportedAndLeavesNoFile) {
   const Image failed = box.Snapshot("failed.png");
   const Picture art = LoadPicture(e2e::GawiHome() / "art.pcx");
   EXPECT_EQ(failed.At(260, 104), Rgb(art, Nearest(art, 0, 0, 50))) << "the dialog stays until a key";
+}
+
+// A typed name is a DOS path: a directory part is taken when the directory
+// exists; a name without a base, or with a space, is refused with the
+// failure message and writes nothing.
+TEST(SaveRegion, NamesThatNoDosFileCanHaveAreRefused) {
+  Sandbox box;
+  fs::create_directory(box / "sub");
+  struct Case {
+    const char* typed;
+    bool saved;
+  };
+  const Case cases[] = {{"sub\\", false}, {"c:.x", false}, {".pcx", false}, {"  ", false},
+                        {" ab", false},    {"a b", false},  {"nodir\\q", false}, {"sub\\q", true},
+                        {"sub/r.bmp", true}};
+  std::string script = kStarted;
+  int refused = 0;
+  for (const Case& c : cases) {
+    script += std::string("tap F2\nwait 200\ntype ") + c.typed + "\ntap ENTER\nwait 500\n";
+    if (!c.saved) script += "tap SPACE\nwait 300\n";
+    refused += c.saved ? 0 : 1;
+  }
+  const e2e::Run run = box.Gawi(script + "tap ESC\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(CountTones(run, 300), refused);
+  std::vector<std::string> written;
+  for (const auto& entry : fs::recursive_directory_iterator(box.dir())) {
+    const std::string name = fs::relative(entry.path(), box.dir()).string();
+    if (entry.is_regular_file() && name[0] != '.') written.push_back(name);  // not the run's own files
+  }
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, (std::vector<std::string>{"sub/Q.PCX", "sub/R.PCX"}));
 }
 
 TEST(LoadPicture, ChooserLoadsEntersDirectoriesAndDeletes) {

@@ -11,7 +11,9 @@
 #include <stdlib.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -141,17 +143,31 @@ class DirBoxTest : public ::testing::Test {
 
 // Window row `row` shows `text` in `color` on `background`: every glyph
 // pixel in the colour, every other pixel of the row's band the background.
+// A directory's text, "<NAME>", has its brackets in the margins beside the
+// column of names.
 ::testing::AssertionResult RowShows(int row, const std::string& text, std::uint8_t color,
                                     std::uint8_t background) {
+  struct Glyph {
+    unsigned char c;
+    int x;
+  };
+  std::vector<Glyph> glyphs;
+  const bool directory = text.size() >= 2 && text.front() == '<' && text.back() == '>';
+  const std::string name = directory ? text.substr(1, text.size() - 2) : text;
+  if (directory) glyphs.push_back({'<', kX + 3});
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    glyphs.push_back({static_cast<unsigned char>(name[i]), kX + 10 + 8 * static_cast<int>(i)});
+  }
+  if (directory) glyphs.push_back({'>', kX + 10 + 8 * static_cast<int>(name.size())});
   const int top = kY + 4 + 10 * row;
   for (int y = top; y <= top + 9; ++y) {
-    for (int x = kX + 5; x <= kX + 110; ++x) {
-      const int cell = (x - kX - 10) / 8;
+    for (int x = kX + 2; x <= kX + 114; ++x) {
       const int gy = y - (kY + 5 + 10 * row);
       bool glyph = false;
-      if (x >= kX + 10 && cell < static_cast<int>(text.size()) && gy >= 0 && gy < 8) {
-        const auto c = static_cast<unsigned char>(text[static_cast<std::size_t>(cell)]);
-        glyph = (english[c * 16 + gy] & (0x80 >> ((x - kX - 10) % 8))) != 0;
+      for (const Glyph& g : glyphs) {
+        if (x >= g.x && x < g.x + 8 && gy >= 0 && gy < 8) {
+          glyph = glyph || (english[g.c * 16 + gy] & (0x80 >> (x - g.x))) != 0;
+        }
       }
       const std::uint8_t want = glyph ? color : background;
       if (Pixel(x, y) != want) {
@@ -176,15 +192,16 @@ void ExpectWindow(const std::vector<std::string>& rows, int current) {
 ::testing::AssertionResult OnlyTheBoxDrawn() {
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) {
-      const bool box = x >= kX && x <= kX + 122 && y >= kY && y <= kY + 92;
+      const bool box = x >= kX + kDirBoxLeft && x <= kX + kDirBoxRight && y >= kY + kDirBoxTop &&
+                       y <= kY + kDirBoxBottom;
       if (!box && Pixel(x, y) != kPicture) {
         return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") drawn";
       }
     }
   }
   if (Pixel(kX, kY) != kBorder || Pixel(kX + 120, kY + 90) != kBorder ||
-      Pixel(kX + 1, kY + 1) != kBar1 || Pixel(kX + 122, kY + 92) != kBar2 ||
-      Pixel(kX + 121, kY) != kPicture) {
+      Pixel(kX + 120, kY + kDirBoxBottom - 2) != kBorder || Pixel(kX + 1, kY + 1) != kBar1 ||
+      Pixel(kX + kDirBoxRight, kY + kDirBoxBottom) != kBar2 || Pixel(kX + 121, kY) != kPicture) {
     return ::testing::AssertionFailure() << "border, panel or shadow wrong";
   }
   return ::testing::AssertionSuccess();
@@ -380,18 +397,96 @@ TEST_F(DirBoxTest, DelHeldWhenTheBoxOpensWaitsForANewPress) {
   EXPECT_TRUE(fs::exists(root_ / "SUB/Y.PCX"));
 }
 
-TEST_F(DirBoxTest, DelOnAFileThatCannotBeRemovedChangesNothing) {
-  Layout("SUB", {"SUB/X.PCX", "SUB/Y.PCX"});
+// Del and Enter act only on the file the entry was listed as. When the name
+// now leads to another file, or to none, nothing is removed or chosen, the
+// low tone sounds and the list is read again; a file that cannot be
+// removed (read-only) changes nothing.
+struct ListedFileCase {
+  const char* what;
+  std::vector<std::string> layout;  // in the working directory
+  void (*meanwhile)(const fs::path& directory);
+  pc::detail::PcKey key;
+  std::vector<std::string> after;  // the list when the chooser ends
+  std::vector<std::string> kept;   // host files there at the end
+  bool refused;
+};
+
+void Write(const fs::path& p, const char* bytes) { std::ofstream(p) << bytes; }
+
+const ListedFileCase kListedFileCases[] = {
+    {"Gone", {"X.PCX", "Y.PCX"}, [](const fs::path& d) { fs::remove(d / "X.PCX"); }, kDel,
+     {"<.", "<..", "Y.PCX"}, {"Y.PCX"}, true},
+    {"LongNameRenamedAwayAndAnotherMade",
+     {"picture of a cat.pcx"},
+     [](const fs::path& d) {
+       fs::rename(d / "picture of a cat.pcx", d / "cat.pcx");
+       Write(d / "picture of a dog.pcx", "dog");
+     },
+     kDel, {"<.", "<..", "CAT.PCX", "PICTUR~1.PCX"}, {"cat.pcx", "picture of a dog.pcx"}, true},
+    {"TwinInAnotherCaseSortsFirst", {"foo.pcx"}, [](const fs::path& d) { Write(d / "Foo.pcx", "twin"); }, kDel,
+     {"<.", "<..", "FOO.PCX", "FOO~1.PCX"}, {"Foo.pcx", "foo.pcx"}, true},
+    {"EnterOnAFileReplaced",
+     {"X.PCX"},
+     [](const fs::path& d) {
+       Write(d / "NEW.PCX", "new");
+       fs::rename(d / "NEW.PCX", d / "X.PCX");
+     },
+     kEnter, {"<.", "<..", "X.PCX"}, {"X.PCX"}, true},
+    {"EnterOnADirectoryReplacedByAFile",
+     {"D/"},
+     [](const fs::path& d) {
+       fs::rename(d / "D", d / "OLD");
+       Write(d / "D", "file");
+     },
+     kEnter, {"<.", "<..", "<OLD"}, {"D", "OLD"}, true},
+    {"ReadOnly", {"X.PCX", "Y.PCX"}, [](const fs::path& d) { fs::permissions(d / "X.PCX", fs::perms::owner_read); },
+     kDel, {"<.", "<..", "X.PCX", "Y.PCX"}, {"X.PCX", "Y.PCX"}, false},
+};
+
+class ListedFileTest : public DirBoxTest, public ::testing::WithParamInterface<ListedFileCase> {};
+
+TEST_P(ListedFileTest, DelAndEnterActOnlyOnTheListedFile) {
+  const ListedFileCase& c = GetParam();
+  std::vector<std::string> names;
+  for (const std::string& name : c.layout) names.push_back("SUB/" + name);
+  Layout("SUB", names);
   crntNum = 2;
-  // Gone behind the chooser's back, after the list was made.
-  pc::testing::ScheduleAction(500, [this] { fs::remove(root_ / "SUB/X.PCX"); });
+  const fs::path d = root_ / "SUB";
+  pc::testing::ScheduleAction(500, [&] { c.meanwhile(d); });
+  Tap(1000, c.key);
+  Tap(1500, kEsc);
+  char file[13] = "";
+  ASSERT_EQ(Run(file), -1);
+  EXPECT_STREQ(file, "");
+  EXPECT_EQ(Entries(), c.after);
+  std::vector<std::string> kept;
+  for (const auto& e : fs::directory_iterator(d)) kept.push_back(e.path().filename().string());
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, c.kept);
+  std::vector<unsigned> heard;
+  for (const pc::testing::Tone& t : pc::testing::Tones()) heard.push_back(t.hz);
+  EXPECT_EQ(heard, c.refused ? std::vector<unsigned>{300} : std::vector<unsigned>{});
+  EXPECT_EQ(crntNum, 2);
+  EXPECT_TRUE(OnlyTheBoxDrawn());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ListedFileTest, ::testing::ValuesIn(kListedFileCases),
+                         [](const ::testing::TestParamInfo<ListedFileCase>& info) { return info.param.what; });
+
+// The entry of a link is the link: one to a read-only file is removed, and
+// the file stays.
+TEST_F(DirBoxTest, DelRemovesALinkToAReadOnlyFile) {
+  Layout("SUB", {"SUB/TARGET.PCX"});
+  fs::permissions(root_ / "SUB/TARGET.PCX", fs::perms::owner_read);
+  fs::create_symlink("TARGET.PCX", root_ / "SUB/LINK.PCX");
+  crntNum = 2;  // LINK.PCX
   Tap(1000, kDel);
   Tap(1500, kEsc);
   char file[13] = "";
   ASSERT_EQ(Run(file), -1);
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"<.", "<..", "X.PCX", "Y.PCX"}));
-  EXPECT_EQ(crntNum, 2);
-  ExpectWindow({"<..>", "X.PCX", "Y.PCX", "", "", "", "", ""}, 1);
+  EXPECT_FALSE(fs::is_symlink(root_ / "SUB/LINK.PCX"));
+  EXPECT_TRUE(fs::exists(root_ / "SUB/TARGET.PCX"));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"<.", "<..", "TARGET.PCX"}));
 }
 
 TEST_F(DirBoxTest, EmptyListKeepsEveryKeyInsideTheList) {
@@ -451,32 +546,53 @@ TEST_F(DirBoxTest, ListStopsAtAHundredEntries) {
   EXPECT_TRUE(OnlyTheBoxDrawn());
 }
 
-TEST_F(DirBoxTest, LongDirectoryNamesAreCutToTheirEntry) {
-  Layout("SUB", {"SUB/ABCDEFGH.EXT/", "SUB/ABCDEFGH.EXT/IN.PCX", "SUB/longdirectoryname/",
-                 "SUB/longdirectoryname/DEEP.PCX", "SUB/averyverylongname.pcx"});
+// Every entry shows its whole 8.3 name, and each directory entry leads into
+// its own directory: names that agree in their first 11 characters too.
+TEST_F(DirBoxTest, WholeNamesReachTheirOwnDirectories) {
+  struct Folder {
+    const char* host;
+    const char* entry;
+  };
+  const Folder folders[] = {{"ABCDEFGH.EXT", "<ABCDEFGH.EXT"}, {"longdirectoryname", "<LONGDI~1"},
+                            {"photos.2023", "<PHOTOS~1.202"}, {"PICTURES.OL", "<PICTURES.OL"},
+                            {"PICTURES.OLD", "<PICTURES.OLD"}};
+  std::vector<std::string> layout;
+  for (const Folder& f : folders) {
+    layout.push_back(std::string("SUB/") + f.host + "/");
+    layout.push_back(std::string("SUB/") + f.host + "/IN_" + std::to_string(layout.size()) + ".PCX");
+  }
+  layout.push_back("SUB/averyverylongname.pcx");
+  Layout("SUB", layout);
   MakeList("*.pcx");
-  ASSERT_EQ(numFile, 5);
-  EXPECT_EQ(Entries(),
-            (std::vector<std::string>{"<.", "<..", "<ABCDEFGH.EX", "<LONGDI~1", "AVERYV~1.PCX"}));
+  std::vector<std::string> want = {"<.", "<.."};
+  for (const Folder& f : folders) want.push_back(f.entry);
+  want.push_back("AVERYV~1.PCX");
+  ASSERT_EQ(Entries(), want);
+  for (std::size_t i = 0; i < std::size(folders); ++i) {
+    SCOPED_TRACE(folders[i].host);
+    ASSERT_EQ(pc::chdir(dir[2 + i] + 1), 0);
+    EXPECT_EQ(fs::current_path(), root_ / "SUB" / folders[i].host);
+    ASSERT_EQ(pc::chdir(".."), 0);
+  }
 
-  // The cut name is no directory: Enter stays in the current one.
-  crntNum = 2;
+  // Drawn whole, the brackets beside the column of names; Enter on
+  // PICTURES.OLD enters it.
+  crntNum = 6;
   Tap(1000, kEnter);
   pc::testing::ScheduleAction(1400, [] {
-    char cwd[100];
-    ASSERT_NE(pc::getcwd(cwd, sizeof cwd), nullptr);
-    EXPECT_TRUE(std::string(cwd).ends_with("\\SUB")) << cwd;
-    EXPECT_EQ(crntNum, 1);
-    ExpectWindow({"<..>", "<ABCDEFGH.EX>", "<LONGDI~1>", "AVERYV~1.PCX", "", "", "", ""}, 0);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"<.", "<..", "IN_9.PCX"}));
   });
-  Tap(1500, kDown);
-  Tap(2000, kDown);
-  Tap(2500, kEnter);  // the alias leads into the long-named directory
-  Tap(3000, kDown);
-  Tap(3500, kEnter);
+  Tap(1500, kEsc);
   char file[13] = "";
-  EXPECT_EQ(Run(file), 0);
-  EXPECT_STREQ(file, "DEEP.PCX");
+  ASSERT_EQ(Run(file), -1);
+  EXPECT_EQ(fs::current_path(), root_ / "SUB" / "PICTURES.OLD");
+  ASSERT_EQ(pc::chdir(".."), 0);
+  crntNum = 7;
+  Tap(pc::testing::NowMs() + 500, kEsc);
+  ASSERT_EQ(Run(file), -1);
+  ExpectWindow({"<..>", "<ABCDEFGH.EXT>", "<LONGDI~1>", "<PHOTOS~1.202>", "<PICTURES.OL>",
+                "<PICTURES.OLD>", "AVERYV~1.PCX", ""},
+               6);
   EXPECT_TRUE(OnlyTheBoxDrawn());
 }
 

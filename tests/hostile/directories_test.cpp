@@ -77,7 +77,8 @@ class Chooser : public ::testing::Test {
   static bool NothingOutsideTheBox() {
     for (int y = 0; y < 200; ++y) {
       for (int x = 0; x < 320; ++x) {
-        const bool box = x >= kX && x <= kX + 122 && y >= kY && y <= kY + 92;
+        const bool box = x >= kX + kDirBoxLeft && x <= kX + kDirBoxRight && y >= kY + kDirBoxTop &&
+                         y <= kY + kDirBoxBottom;
         if (!box && pc::vram[y * 320 + x] != kPicture) return false;
       }
     }
@@ -202,9 +203,10 @@ TEST_F(Chooser, BrokenLinksAndSpecialFilesAreNotListed) {
   EXPECT_STREQ(file, "IN.PCX");
 }
 
-// A subdirectory removed behind the chooser's back cannot be entered; when
-// the working directory itself goes, the chooser still answers every key
-// and ends with Esc.
+// A subdirectory removed behind the chooser's back cannot be entered: Enter
+// is refused with the low tone and the list read again; when the working
+// directory itself goes, its files are refused too, the chooser still
+// answers every key and ends with Esc.
 TEST_F(Chooser, DirectoriesRemovedWhileShownAreSurvived) {
   fs::create_directories(scratch / "SUB" / "INNER");
   WriteHostFile(scratch / "SUB" / "A.PCX", {'x'});
@@ -217,13 +219,18 @@ TEST_F(Chooser, DirectoriesRemovedWhileShownAreSurvived) {
   pc::testing::ScheduleAction(at, [&] {
     EXPECT_EQ(Cwd(), sub);
     EXPECT_EQ(Entries(), (std::vector<std::string>{"<.", "<..", "A.PCX", "B.PCX"}));
-    EXPECT_EQ(crntNum, 1);
+    EXPECT_EQ(crntNum, 2);
     fs::remove_all(scratch / "SUB");
   });
+  // Del on B.PCX, now gone: refused, and the list read again is empty.
   Taps(at + 100, {kDown, kDel, kEnd, kPgDn, kEnter});
   char file[13] = "";
-  EXPECT_EQ(Run(file), 0) << "Enter on a file of the list made before the directory went";
-  EXPECT_STREQ(file, "B.PCX");
+  EXPECT_EQ(Run(file), 0);
+  EXPECT_STREQ(file, "");
+  EXPECT_EQ(numFile, 0);
+  std::size_t refused = 0;
+  for (const pc::testing::Tone& t : pc::testing::Tones()) refused += t.hz == 300 ? 1 : 0;
+  EXPECT_EQ(refused, 2u);
 
   // Called again in the directory that is gone, once Enter is up: an empty
   // list, every key harmless, Esc ends it.
