@@ -42,6 +42,8 @@ class Backend {
   virtual void Present(const Picture& picture) = 0;
   // Speaker changes, stamped with the machine clock. hz == 0 means off.
   virtual void Speaker(unsigned hz, std::uint64_t now_ns) = 0;
+  // The file name of the picture on display (pc::SetTitle).
+  virtual void Title(const std::string& /*name*/) {}
   // The machine is shutting down (after the last global destructor).
   virtual void Shutdown() {}
 };
@@ -70,6 +72,9 @@ std::uint64_t NowNs();
 // Key names used by scripts: "ESC", "F1", "A", "LEFT", "LCTRL", "KP8", ...
 // Returns false for an unknown name.
 bool KeyFromName(const std::string& name, PcKey& key);
+// The key of a US PC keyboard that types c, and whether with Shift (letters:
+// lower case without). False for a character it cannot type.
+bool KeyForChar(char c, PcKey& key, bool& shift);
 
 // Backends, chosen by the machine at start-up. The machine is still being
 // built while they are made: of the services above only SetLockStates may be

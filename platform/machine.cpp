@@ -12,6 +12,8 @@
 //   lasts one second.
 #include "platform/machine.h"
 
+#include "platform/dos_path.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -230,5 +232,15 @@ void Idle() {
 }
 
 void exit(int status) { std::exit(status); }
+
+void SetTitle(const char* path) {
+  detail::Machine& machine = TheMachine();
+  if (machine.backend == nullptr) return;
+  // The file's own name where it exists (a long name rather than its alias).
+  std::string host;
+  const bool found = dos::ResolveExisting(path, host);
+  const std::string name = found ? host : path;
+  machine.backend->Title(name.substr(name.find_last_of(found ? "/" : "\\/:") + 1));
+}
 
 }  // namespace pc

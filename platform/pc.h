@@ -139,6 +139,13 @@ int findnext(ffblk* block);                                    // 0 = found
 // argv0 is used only when the system cannot tell.
 const char* ProgramPath(const char* argv0);
 
+// ---- The host's window -----------------------------------------------------
+
+// The picture on display, by its DOS path: a host with windows shows the
+// file's name in the window's title, as a multitasker let a DOS program name
+// its window. Elsewhere it does nothing.
+void SetTitle(const char* path);
+
 // ---- Memory and program end ------------------------------------------------
 
 void* farmalloc(unsigned long bytes);   // null when no memory is left

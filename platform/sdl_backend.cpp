@@ -3,9 +3,14 @@
 #include <chrono>
 #include <cstdio>
 
+#include <algorithm>
+#include <string>
+
 #include "platform/sdl_clock.h"
+#include "platform/sdl_icon.h"
 #include "platform/sdl_keymap.h"
 #include "platform/sdl_layout.h"
+#include "platform/sdl_x11.h"
 
 namespace pc::detail {
 namespace {
@@ -33,6 +38,8 @@ constexpr std::int64_t kMaxTrailNs = kStillLingerNs + 2'000'000;
 constexpr std::int64_t kAudioResyncNs = 100'000'000;
 constexpr std::int64_t kAudioFollowDivisor = 64;
 
+constexpr const char* kAppName = "gawi";
+
 std::int64_t HostNs() {
   using std::chrono::steady_clock;
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -47,41 +54,77 @@ SdlBackend::~SdlBackend() { Shutdown(); }
 bool SdlBackend::Open() {
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
   sdl_started_ = true;
+  // SDL's stand-ins for a display show nothing to anybody.
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  if (driver == "offscreen" || driver == "dummy" || driver == "evdev") {
+    SDL_SetError("no display, only SDL's %s video driver", driver.c_str());
+    return false;
+  }
 
-  const char* asked = SDL_getenv("GAWI_SCALE");
-  int scale = WindowScaleFromText(asked).value_or(0);
-  if (scale == 0) {
-    std::fprintf(stderr, "gawi: GAWI_SCALE=%s is not a whole number from 1 to %d, using %d\n", asked,
-                 kMaxWindowScale, kDefaultWindowScale);
-    scale = kDefaultWindowScale;
-  }
-  SDL_Rect desktop;
-  if (SDL_GetDisplayUsableBounds(0, &desktop) == 0) {
-    while (scale > 1 && (kShapeWidth * scale > desktop.w || kShapeHeight * scale > desktop.h)) {
-      --scale;
-    }
-  }
-  window_ = SDL_CreateWindow("gawi", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kShapeWidth * scale, kShapeHeight * scale,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  // Made hidden and shown once at its final size, with the renderer that
+  // draws it, so that no other window appears on the way.
+  window_ = SDL_CreateWindow(kAppName, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                             kShapeWidth, kShapeHeight,
+                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) return false;
-  SDL_SetWindowMinimumSize(window_, kShapeWidth, kShapeHeight);
   // No vsync: a present that waits for the monitor would hold up the
   // machine clock.
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
   if (renderer_ == nullptr || !CreateTextures()) return false;
+  SDL_SetWindowMinimumSize(window_, kShapeWidth, kShapeHeight);
+  SetIcon();
+  PlaceWindow();
   // Keys are read by position; an input method must not take them.
   SDL_StopTextInput();
 
+  shown_.assign(kScreenWidth * kScreenHeight * 3, 0);
+  Upload();
+  SDL_ShowWindow(window_);
+  Draw();
   SDL_PumpEvents();
   const SDL_Keymod mods = SDL_GetModState();
   SetLockStates((mods & KMOD_CAPS) != 0, (mods & KMOD_NUM) != 0, (mods & KMOD_SCROLL) != 0);
-
-  shown_.assign(kScreenWidth * kScreenHeight * 3, 0);
-  Upload();
-  Draw();
   OpenAudio();
   return true;
+}
+
+void SdlBackend::SetIcon() {
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<unsigned char*>(kWindowIcon), kWindowIconSize, kWindowIconSize, 32,
+      kWindowIconSize * 4, SDL_PIXELFORMAT_RGBA32);
+  if (icon == nullptr) return;
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
+}
+
+void SdlBackend::PlaceWindow() {
+  const char* asked_text = SDL_getenv("GAWI_SCALE");
+  const std::optional<int> asked = WindowScaleFromText(asked_text);
+  if (asked_text != nullptr && !asked) {
+    std::fprintf(stderr,
+                 "gawi: GAWI_SCALE=%s is not a whole number from 1 to %d, using the size that "
+                 "fits the desktop\n",
+                 asked_text, kMaxWindowScale);
+  }
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+  SDL_Rect usable{0, 0, kShapeWidth * 3, kShapeHeight * 3};
+  SDL_GetDisplayUsableBounds(display, &usable);
+  const Borders frame = FrameBeforeShowing(window_).value_or(Borders{});
+  const int scale = ChooseWindowScale({usable.w, usable.h, frame}, asked);
+  const int width = kShapeWidth * scale;
+  const int height = kShapeHeight * scale;
+  SDL_SetWindowSize(window_, width, height);
+  // Centred in the usable area with its frame; the position names the
+  // drawable area's corner.
+  const int outer_width = width + frame.left + frame.right;
+  const int outer_height = height + frame.top + frame.bottom;
+  SDL_SetWindowPosition(window_, usable.x + std::max(0, (usable.w - outer_width) / 2) + frame.left,
+                        usable.y + std::max(0, (usable.h - outer_height) / 2) + frame.top);
+}
+
+void SdlBackend::Title(const std::string& name) {
+  const std::string title = std::string(kAppName) + " \u2014 " + name;
+  SDL_SetWindowTitle(window_, title.c_str());
 }
 
 void SdlBackend::OpenAudio() {

@@ -3,8 +3,9 @@
 // step with the machine clock.
 //
 // Environment
-//   GAWI_SCALE=N   initial window size 320N x 240N (default 3), made smaller
-//                  when it does not fit the desktop
+//   GAWI_SCALE=N   initial window size 320N x 240N, made smaller when it does
+//                  not fit the desktop; by default the largest that takes at
+//                  most 80 % of the desktop's height
 //   GAWI_AUDIO=off no sound device is opened
 // F11 toggles full screen and is not passed to the machine.
 #pragma once
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/backend.h"
@@ -34,12 +36,17 @@ class SdlBackend final : public Backend {
   void Tick(std::uint64_t now_ns) override;
   void Present(const Picture& picture) override;
   void Speaker(unsigned hz, std::uint64_t now_ns) override;
+  void Title(const std::string& name) override;
   void Shutdown() override;
 
   SDL_Window* window() const { return window_; }
   bool has_audio() const { return audio_ != 0; }
 
  private:
+  void SetIcon();
+  // The window's size (GAWI_SCALE, or one that suits the desktop) and its
+  // place in the middle of the desktop.
+  void PlaceWindow();
   void OpenAudio();
   bool CreateTextures();
   void Upload();

@@ -116,13 +116,46 @@ TEST(SdlLayout, WindowScaleTakesOnlyAWholeNumberInRange) {
     const char* text;
     std::optional<int> scale;
   } cases[] = {
-      {nullptr, 3},       {"1", 1},           {"5", 5},           {"64", 64},
+      {nullptr, std::nullopt}, {"1", 1},           {"5", 5},           {"64", 64},
       {"", std::nullopt}, {"65", std::nullopt}, {"0", std::nullopt}, {"-2", std::nullopt},
       {"3x", std::nullopt}, {" 4", std::nullopt}, {"1.5", std::nullopt},
       {"99999999999999999999", std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(WindowScaleFromText(c.text), c.scale) << (c.text ? c.text : "(none)");
+  }
+}
+
+TEST(SdlLayout, WindowScaleFitsTheDesktopWithItsFrame) {
+  constexpr Borders kFrame{32, 4, 4, 4};  // a title bar and a thin frame
+  const struct {
+    const char* what;
+    Desktop desktop;
+    std::optional<int> asked;
+    int scale;
+  } cases[] = {
+      // The default: the framed window within 80 % of the usable height.
+      {"1280x720 less a panel", {1280, 688, kFrame}, std::nullopt, 2},
+      {"1366x768 less a panel", {1366, 736, kFrame}, std::nullopt, 2},
+      {"1920x1080 less a panel", {1920, 1048, kFrame}, std::nullopt, 3},
+      {"2560x1440 less a panel", {2560, 1408, kFrame}, std::nullopt, 4},
+      {"3840x2160", {3840, 2160, kFrame}, std::nullopt, 7},
+      {"1920x1280 without a window manager", {1920, 1280, {}}, std::nullopt, 4},
+      {"portrait 1080x1920: the width limits", {1080, 1920, kFrame}, std::nullopt, 3},
+      // Asked for: kept while the framed window fits the usable area.
+      {"asked 2 on 3840x2160", {3840, 2160, kFrame}, 2, 2},
+      {"asked 9 on 3840x2160: the title bar would reach past the bottom",
+       {3840, 2160, kFrame}, 9, 8},
+      {"asked 9 on 3840x2160 without a frame", {3840, 2160, {}}, 9, 9},
+      {"asked 3 on 1280x720 less a panel", {1280, 688, kFrame}, 3, 2},
+      {"asked 64 on 1920x1080", {1920, 1080, {}}, 64, 4},
+      // Smaller than one window: the smallest there is.
+      {"300x200", {300, 200, kFrame}, std::nullopt, 1},
+      {"300x200 asked 4", {300, 200, kFrame}, 4, 1},
+      {"no desktop size", {0, 0, {}}, std::nullopt, 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ChooseWindowScale(c.desktop, c.asked), c.scale) << c.what;
   }
 }
 
