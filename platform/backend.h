@@ -58,6 +58,9 @@ void PostKey(PcKey key, bool down);
 void ReleaseAllKeys();
 // Lock states written into the shift-state word without an interrupt.
 void SetLockStates(bool caps, bool num, bool scroll);
+// The desktop's lock states, for the shift-state word to follow once the
+// key bytes on their way are in (a lock key among them toggles its state).
+void FollowLockStates(bool caps, bool num, bool scroll);
 // Ends the program through its normal exit sequence, with that exit status,
 // at the end of the current service point.
 void RequestQuit(int status = 0);
@@ -80,7 +83,8 @@ bool KeyForChar(char c, PcKey& key, bool& shift);
 // built while they are made: of the services above only SetLockStates may be
 // called then.
 std::unique_ptr<Backend> MakeHeadlessBackend();
-// Null when no display can be opened.
-std::unique_ptr<Backend> MakeSdlBackend();
+// Null when no display can be opened (never SDL's invisible stand-ins for
+// one); then *why says what went wrong.
+std::unique_ptr<Backend> MakeSdlBackend(std::string* why = nullptr);
 
 }  // namespace pc::detail

@@ -19,9 +19,13 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/sdl_keymap.h"
 #include "platform/sdl_speaker.h"
 
 namespace pc::detail {
+
+// The host's steady clock, in nanoseconds.
+std::int64_t HostNs();
 
 class SdlBackend final : public Backend {
  public:
@@ -40,6 +44,8 @@ class SdlBackend final : public Backend {
   void Shutdown() override;
 
   SDL_Window* window() const { return window_; }
+  // Host time (HostNs) when the first picture, black, was on the screen.
+  std::int64_t first_frame_ns() const { return first_frame_ns_; }
   bool has_audio() const { return audio_ != 0; }
 
  private:
@@ -48,19 +54,25 @@ class SdlBackend final : public Backend {
   // place in the middle of the desktop.
   void PlaceWindow();
   void OpenAudio();
+  void QuietAlsa();
   bool CreateTextures();
   void Upload();
   void Draw();
+  // Uploads and draws the picture presented last.
+  void ShowFrame();
   // Waits until host time due_ns whatever happens, and on until linger_ns
   // unless a host event arrives; handles host events as they come.
   void WaitForHost(std::int64_t due_ns, std::int64_t linger_ns);
   void HandleEvent(const SDL_Event& event);
   void HandleKey(const SDL_KeyboardEvent& key);
+  // The emulated lock states follow the desktop's.
+  void FollowDesktopLocks(SDL_Keymod mods);
   void ToggleFullScreen();
   static void AudioCallback(void* self, Uint8* stream, int bytes);
   void RenderAudio(float* out, int count);
 
   bool sdl_started_ = false;
+  KeyTranslator keys_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* frame_ = nullptr;   // 320 x 200, the picture as presented
@@ -74,7 +86,11 @@ class SdlBackend final : public Backend {
   bool clock_started_ = false;
   std::int64_t last_poll_ns_ = 0;     // host time of the last look at host events
   std::int64_t last_present_ns_ = 0;  // host time of the last picture presented
+  std::int64_t last_draw_ns_ = 0;     // host time of the last picture drawn
+  bool frame_pending_ = false;        // presented, not yet drawn
+  std::int64_t first_frame_ns_ = 0;
 
+  void* alsa_ = nullptr;  // ALSA's library, kept loaded while its handler is set
   SDL_AudioDeviceID audio_ = 0;
   int sample_rate_ = 0;
   std::int64_t audio_latency_ns_ = 0;

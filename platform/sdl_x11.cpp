@@ -95,6 +95,19 @@ std::optional<Borders> FrameBeforeShowing(SDL_Window* window) {
   return std::nullopt;
 }
 
+void SetUtf8Title(SDL_Window* window, const std::string& title) {
+  const std::optional<X11Window> x11 = X11Of(window);
+  if (!x11) return;
+  const Atom utf8 = XInternAtom(x11->display, "UTF8_STRING", False);
+  const auto* text = reinterpret_cast<const unsigned char*>(title.data());
+  const int length = static_cast<int>(title.size());
+  for (const char* name : {"_NET_WM_NAME", "WM_NAME", "_NET_WM_ICON_NAME", "WM_ICON_NAME"}) {
+    XChangeProperty(x11->display, x11->window, XInternAtom(x11->display, name, False), utf8, 8,
+                    PropModeReplace, text, length);
+  }
+  XFlush(x11->display);
+}
+
 std::optional<LayoutChars> LayoutCharsOfX11(SDL_Window* window, PcKey position) {
   const std::optional<X11Window> x11 = X11Of(window);
   if (!x11) return std::nullopt;

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <optional>
+#include <string>
 
 #include "platform/sdl_keymap.h"
 #include "platform/sdl_layout.h"
@@ -15,6 +16,10 @@ namespace pc::detail {
 // shown (_NET_REQUEST_FRAME_EXTENTS). Nothing when the display is not X11 or
 // the window manager does not answer; no frame without a window manager.
 std::optional<Borders> FrameBeforeShowing(SDL_Window* window);
+
+// Sets the title as UTF-8 where SDL would pass it through the C library's
+// locale (the program runs in the "C" locale, which knows no em dash).
+void SetUtf8Title(SDL_Window* window, const std::string& title);
 
 // What the key at a PC key position types in the keyboard layout in use, by
 // the X server's keymap; nothing when the display is not X11.
