@@ -39,7 +39,7 @@ class SdlWindow : public testing::Test {
     ASSERT_TRUE(x_.Open()) << "cannot reach the X server " << std::getenv("DISPLAY");
     Fake() = FakeMachine{};
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    unsetenv("GAWI_SCALE");
+    setenv("GAWI_SCALE", "3", 1);
     unsetenv("GAWI_AUDIO");
   }
 
@@ -181,9 +181,11 @@ TEST_F(SdlWindow, OpensAtTheScaleAskedForWithinTheDesktop) {
     int width, height;
     const char* warning;
   } cases[] = {
-      {nullptr, 960, 720, ""},
+      {nullptr, 1280, 960, ""},  // 80 % of the 1280 rows of the server
       {"2", 640, 480, ""},
-      {"zoom", 960, 720, "gawi: GAWI_SCALE=zoom is not a whole number from 1 to 64, using 3\n"},
+      {"zoom", 1280, 960,
+       "gawi: GAWI_SCALE=zoom is not a whole number from 1 to 64, using the size that fits the "
+       "desktop\n"},
       {"9", 1600, 1200, ""},  // 2880 x 2160 would not fit the 1920 x 1280 server
   };
   for (const auto& c : cases) {
@@ -270,9 +272,15 @@ TEST_F(SdlWindow, HostKeysArriveAsPcKeysOfTheirPosition) {
   std::vector<KeyEvent> expected;
   // Linux input codes were numbered after the PC's set-1 make codes: for
   // the keys of the 83-key keyboard and the 102nd key they are the same.
+  // The character keys follow the layout, here the server's US one.
   for (unsigned code = 1; code <= 88; ++code) {
     if (code == 84 || code == 85 || code == kInputF11) continue;
     Tap(code);
+    if (code == 86) {
+      // The 102nd key types < in the US layout: Shift and comma on a PC.
+      expected.insert(expected.end(), {{0x2A, true}, {0x33, true}, {0x33, false}, {0x2A, false}});
+      continue;
+    }
     expected.push_back({static_cast<PcKey>(code), true});
     expected.push_back({static_cast<PcKey>(code), false});
   }
@@ -362,6 +370,30 @@ TEST_F(SdlWindow, LockStatesComeFromTheHostAtStart) {
     EXPECT_TRUE(Fake().keys.empty()) << "lock states are set without key events";
     backend_.reset();
   }
+}
+
+TEST_F(SdlWindow, LockStatesFollowTheDesktopOnFocusAndKeys) {
+  ASSERT_TRUE(x_.CanType());
+  x_.SetLocks(false, false);
+  ASSERT_NO_FATAL_FAILURE(Open());
+  x_.Focus(window_);
+  Run(50);
+  // Caps Lock turned on in another window.
+  x_.FocusElsewhere();
+  Run(20);
+  x_.SetLocks(true, false);
+  Fake().followed.clear();
+  x_.Focus(window_);
+  ASSERT_TRUE(RunUntil([&] { return !Fake().followed.empty(); }));
+  EXPECT_EQ(Fake().followed.back(), (LockStates{true, false, false}));
+  // Num Lock pressed here: its own key goes to the PC, and the state after it.
+  Fake().followed.clear();
+  Tap(69);
+  ASSERT_TRUE(RunUntil([&] { return Fake().keys.size() >= 2; }));
+  EXPECT_EQ(Fake().keys[0], (KeyEvent{0x45, true}));
+  EXPECT_EQ(Fake().followed.front(), (LockStates{true, true, false}));
+  EXPECT_TRUE(Fake().locks.size() == 1) << "set once at start, followed since";
+  x_.SetLocks(false, false);
 }
 
 // ---- Window and sound ------------------------------------------------------
