@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(cmake g++ clang pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev
           libbenchmark-dev libsdl2-image-dev libmagick++-dev imagemagick netpbm python3-pil
-          xvfb xauth xdotool openbox x11-xkb-utils desktop-file-utils man-db dpkg-dev)
+          xvfb xauth xdotool openbox x11-utils x11-xkb-utils desktop-file-utils man-db dpkg-dev)
 [ "${1:-}" = "--run-only" ] && packages=(cmake g++ pkg-config libsdl2-dev libpng-dev)
 missing=()
 for p in "${packages[@]}"; do

@@ -82,10 +82,12 @@ bool SdlBackend::Open() {
   }
 
   // Made hidden and shown once at its final size, with the renderer that
-  // draws it, so that no other window appears on the way.
+  // draws it, so that no other window appears on the way; made for OpenGL,
+  // which SDL's usual renderer would otherwise make it again for.
   window_ = SDL_CreateWindow(kAppName, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                              kShapeWidth, kShapeHeight,
-                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                 SDL_WINDOW_OPENGL);
   if (window_ == nullptr) return false;
   // No vsync: a present that waits for the monitor would hold up the
   // machine clock.

@@ -133,7 +133,6 @@ XServer::TopLevel XServer::TopLevelSince() {
     // A window manager's own frames are made and mapped as it pleases;
     // SDL's windows are the ones it reparents.
     if (event.type == MapNotify && event.xmap.event == DefaultRootWindow(display)) ++seen.maps;
-    if (event.type == DestroyNotify) ++seen.destroys;
   }
   return seen;
 }

@@ -42,10 +42,10 @@ class XServer {
   // The window manager's close request (WM_DELETE_WINDOW).
   void RequestClose(SDL_Window* window);
 
-  // From now on, counts the top-level windows that are mapped and destroyed.
+  // From now on, counts the top-level windows that are mapped.
   void WatchTopLevel();
   struct TopLevel {
-    int maps = 0, destroys = 0;
+    int maps = 0;
   };
   TopLevel TopLevelSince();
   // The minimum size in the window's WM_NORMAL_HINTS; 0 x 0 without one.
