@@ -6,7 +6,7 @@ set -euo pipefail
 # --no-install-recommends cmake comes without make.
 packages=(cmake make g++ clang pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev
           libbenchmark-dev libsdl2-image-dev libmagick++-dev imagemagick netpbm python3-pil
-          xvfb xauth xdotool desktop-file-utils man-db dpkg-dev lintian)
+          xvfb xauth xdotool openbox x11-utils x11-xkb-utils desktop-file-utils man-db dpkg-dev lintian)
 [ "${1:-}" = "--run-only" ] && packages=(cmake make g++ pkg-config libsdl2-dev libpng-dev)
 missing=()
 for p in "${packages[@]}"; do

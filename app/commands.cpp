@@ -106,6 +106,7 @@ void LoadPicture() {
     Pcx.FadeOut(20);
     Pcx.Clear(0, currentScr);
     Pcx.Load(file, backgrdScr, 1);
+    pc::SetTitle(file);
     Pcx.FadeOut(0);
     Pcx.Copy(backgrdScr, currentScr);
     Pcx.FadeIn(50);

@@ -66,6 +66,7 @@ int main(int argc, char* argv[]) {
   Pcx.Clear(0, backgrdScr);
   Scr.SetMode(0x13);
   Pcx.Load(title.c_str(), backgrdScr, 1);
+  pc::SetTitle(title.c_str());
   Pcx.FadeOut(0);
   Pcx.Copy(backgrdScr, currentScr);
   Pcx.FadeIn(200);

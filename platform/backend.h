@@ -42,6 +42,8 @@ class Backend {
   virtual void Present(const Picture& picture) = 0;
   // Speaker changes, stamped with the machine clock. hz == 0 means off.
   virtual void Speaker(unsigned hz, std::uint64_t now_ns) = 0;
+  // The file name of the picture on display (pc::SetTitle).
+  virtual void Title(const std::string& /*name*/) {}
   // The machine is shutting down (after the last global destructor).
   virtual void Shutdown() {}
 };
@@ -56,6 +58,9 @@ void PostKey(PcKey key, bool down);
 void ReleaseAllKeys();
 // Lock states written into the shift-state word without an interrupt.
 void SetLockStates(bool caps, bool num, bool scroll);
+// The desktop's lock states, for the shift-state word to follow once the
+// key bytes on their way are in (a lock key among them toggles its state).
+void FollowLockStates(bool caps, bool num, bool scroll);
 // Ends the program through its normal exit sequence, with that exit status,
 // at the end of the current service point.
 void RequestQuit(int status = 0);
@@ -70,12 +75,16 @@ std::uint64_t NowNs();
 // Key names used by scripts: "ESC", "F1", "A", "LEFT", "LCTRL", "KP8", ...
 // Returns false for an unknown name.
 bool KeyFromName(const std::string& name, PcKey& key);
+// The key of a US PC keyboard that types c, and whether with Shift (letters:
+// lower case without). False for a character it cannot type.
+bool KeyForChar(char c, PcKey& key, bool& shift);
 
 // Backends, chosen by the machine at start-up. The machine is still being
 // built while they are made: of the services above only SetLockStates may be
 // called then.
 std::unique_ptr<Backend> MakeHeadlessBackend();
-// Null when no display can be opened.
-std::unique_ptr<Backend> MakeSdlBackend();
+// Null when no display can be opened (never SDL's invisible stand-ins for
+// one); then *why says what went wrong.
+std::unique_ptr<Backend> MakeSdlBackend(std::string* why = nullptr);
 
 }  // namespace pc::detail

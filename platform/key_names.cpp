@@ -1,4 +1,5 @@
-// Key names for scripts: the physical keys of a US PC keyboard.
+// Key names for scripts, and the keys that type each character: the
+// physical keys of a US PC keyboard.
 #include "platform/machine.h"
 
 #include <cctype>
@@ -39,7 +40,31 @@ constexpr NamedKey kNamedKeys[] = {
     {"PAUSE", kPause},
 };
 
+
+// The US layout: the characters of each key, plain and with Shift.
+constexpr std::string_view kPlainChars = "`1234567890-=qwertyuiop[]\\asdfghjkl;'zxcvbnm,./ ";
+constexpr std::string_view kShiftChars = "~!@#$%^&*()_+QWERTYUIOP{}|ASDFGHJKL:\"ZXCVBNM<>?";
+constexpr PcKey kCharKeys[] = {
+    0x29, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D,
+    0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B, 0x2B,
+    0x1E, 0x1F, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28,
+    0x2C, 0x2D, 0x2E, 0x2F, 0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x39};
+
 }  // namespace
+
+bool KeyForChar(char c, PcKey& key, bool& shift) {
+  if (const auto at = kPlainChars.find(c); at != std::string_view::npos) {
+    key = kCharKeys[at];
+    shift = false;
+    return true;
+  }
+  if (const auto at = kShiftChars.find(c); at != std::string_view::npos) {
+    key = kCharKeys[at];
+    shift = true;
+    return true;
+  }
+  return false;
+}
 
 bool KeyFromName(const std::string& name, PcKey& key) {
   std::string upper = name;

@@ -12,6 +12,8 @@
 //   lasts one second.
 #include "platform/machine.h"
 
+#include "platform/dos_path.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -80,6 +82,7 @@ void Machine::PowerOn() {
   in_interrupt = false;
   keyboard = Keyboard{};
   bios_keyboard = BiosKeyboard{};
+  followed_locks.reset();
   speaker = Speaker{};
   allocations_left = -1;
   quit_requested = false;
@@ -122,6 +125,10 @@ void Machine::Tick() {
   if (backend != nullptr) backend->Tick(now_ns);
   keyboard.Repeat(now_ns);
   DeliverKeys();
+  if (followed_locks && !keyboard.HasByte() && !in_interrupt) {
+    SetLockStates(followed_locks->caps, followed_locks->num, followed_locks->scroll);
+    followed_locks.reset();
+  }
   PresentIfDue();
 }
 
@@ -184,11 +191,19 @@ std::unique_ptr<Backend> ChooseBackend() {
     return value != nullptr && *value != '\0';
   };
   if (choice == "sdl" || set("DISPLAY") || set("WAYLAND_DISPLAY")) {
-    if (auto sdl = MakeSdlBackend()) return sdl;
+    std::string why;
+    if (auto sdl = MakeSdlBackend(&why)) return sdl;
     if (choice == "sdl") {
+      const char* display = set("DISPLAY") ? "DISPLAY" : set("WAYLAND_DISPLAY") ? "WAYLAND_DISPLAY" : nullptr;
+      if (display == nullptr) {
+        std::fputs("gawi: no window: DISPLAY and WAYLAND_DISPLAY are not set"
+                   " (GAWI_BACKEND=headless runs without a display)\n", stderr);
+      } else {
+        std::fprintf(stderr, "gawi: cannot open a window on %s=%s: %s"
+                     " (GAWI_BACKEND=headless runs without a display)\n",
+                     display, std::getenv(display), why.c_str());
+      }
       // The machine is still being built: no exit sequence can run yet.
-      std::fputs("gawi: no display could be opened (GAWI_BACKEND=headless runs without one)\n",
-                 stderr);
       std::fflush(nullptr);
       std::_Exit(1);
     }
@@ -199,6 +214,10 @@ std::unique_ptr<Backend> ChooseBackend() {
 // ---- Services for backends -------------------------------------------------
 
 std::uint64_t NowNs() { return TheMachine().now_ns; }
+
+void FollowLockStates(bool caps, bool num, bool scroll) {
+  TheMachine().followed_locks = Machine::LockStates{caps, num, scroll};
+}
 
 void RequestQuit(int status) {
   Machine& machine = TheMachine();
@@ -230,5 +249,15 @@ void Idle() {
 }
 
 void exit(int status) { std::exit(status); }
+
+void SetTitle(const char* path) {
+  detail::Machine& machine = TheMachine();
+  if (machine.backend == nullptr) return;
+  // The file's own name where it exists (a long name rather than its alias).
+  std::string host;
+  const bool found = dos::ResolveExisting(path, host);
+  const std::string name = found ? host : path;
+  machine.backend->Title(name.substr(name.find_last_of(found ? "/" : "\\/:") + 1));
+}
 
 }  // namespace pc

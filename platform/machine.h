@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace pc::detail {
@@ -137,6 +138,11 @@ struct Machine {
 
   Keyboard keyboard;
   BiosKeyboard bios_keyboard;
+  // Lock states to take on once the keyboard has sent every byte it holds.
+  struct LockStates {
+    bool caps, num, scroll;
+  };
+  std::optional<LockStates> followed_locks;
   Speaker speaker;
 
   // Far heap: allocations left before they start failing, or -1.

@@ -181,6 +181,13 @@ void FileMessage(const char* path, const char* what);
 // one operand, or null when there is none.
 const char* ReadCommandLine(int argc, char* argv[], const char* usage, const char* version);
 
+// ---- The host's window -----------------------------------------------------
+
+// The picture on display, by its DOS path: a host with windows shows the
+// file's name in the window's title, as a multitasker let a DOS program name
+// its window. Elsewhere it does nothing.
+void SetTitle(const char* path);
+
 // ---- Memory and program end ------------------------------------------------
 
 void* farmalloc(unsigned long bytes);   // null when no memory is left

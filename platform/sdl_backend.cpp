@@ -1,11 +1,18 @@
 #include "platform/sdl_backend.h"
 
+#include <dlfcn.h>
+
 #include <chrono>
 #include <cstdio>
 
+#include <algorithm>
+#include <string>
+
 #include "platform/sdl_clock.h"
+#include "platform/sdl_icon.h"
 #include "platform/sdl_keymap.h"
 #include "platform/sdl_layout.h"
+#include "platform/sdl_x11.h"
 
 namespace pc::detail {
 namespace {
@@ -19,6 +26,11 @@ namespace {
 constexpr std::int64_t kStillLingerNs = 30'000'000;
 constexpr std::int64_t kMotionLingerNs = 2'000'000;
 constexpr std::int64_t kMotionNs = 250'000'000;  // since the last presented picture
+// Pictures reach the screen at most 70 times a second, when the machine is
+// ahead of real time; a machine that is behind skips them, showing one at
+// least this often.
+constexpr std::int64_t kFrameIntervalNs = 1'000'000'000 / 70;
+constexpr std::int64_t kBusyFrameIntervalNs = 100'000'000;
 // A machine too busy to wait still looks at host events this often.
 constexpr std::int64_t kPollIntervalNs = 5'000'000;
 
@@ -33,6 +45,17 @@ constexpr std::int64_t kMaxTrailNs = kStillLingerNs + 2'000'000;
 constexpr std::int64_t kAudioResyncNs = 100'000'000;
 constexpr std::int64_t kAudioFollowDivisor = 64;
 
+constexpr const char* kAppName = "gawi";
+
+// ALSA's library prints every failed look for a sound card on stderr, eight
+// lines a start on a machine without one. SDL loads it at run time; loaded
+// here first, it is told to keep quiet (gawi says it once itself).
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error,
+                                  const char* format, ...);
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+}  // namespace
+
 std::int64_t HostNs() {
   using std::chrono::steady_clock;
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -40,48 +63,91 @@ std::int64_t HostNs() {
       .count();
 }
 
-}  // namespace
-
 SdlBackend::~SdlBackend() { Shutdown(); }
 
 bool SdlBackend::Open() {
+  // On an X11 desktop only X11 is tried: a failed look for Wayland prints
+  // its own complaints.
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  if ((wayland == nullptr || *wayland == '\0') && SDL_getenv("DISPLAY") != nullptr) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
   sdl_started_ = true;
+  // SDL's stand-ins for a display show nothing to anybody.
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  if (driver == "offscreen" || driver == "dummy" || driver == "evdev") {
+    SDL_SetError("no display, only SDL's %s video driver", driver.c_str());
+    return false;
+  }
 
-  const char* asked = SDL_getenv("GAWI_SCALE");
-  int scale = WindowScaleFromText(asked).value_or(0);
-  if (scale == 0) {
-    std::fprintf(stderr, "gawi: GAWI_SCALE=%s is not a whole number from 1 to %d, using %d\n", asked,
-                 kMaxWindowScale, kDefaultWindowScale);
-    scale = kDefaultWindowScale;
-  }
-  SDL_Rect desktop;
-  if (SDL_GetDisplayUsableBounds(0, &desktop) == 0) {
-    while (scale > 1 && (kShapeWidth * scale > desktop.w || kShapeHeight * scale > desktop.h)) {
-      --scale;
-    }
-  }
-  window_ = SDL_CreateWindow("gawi", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kShapeWidth * scale, kShapeHeight * scale,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  // Made hidden and shown once at its final size, with the renderer that
+  // draws it, so that no other window appears on the way; made for OpenGL,
+  // which SDL's usual renderer would otherwise make it again for.
+  window_ = SDL_CreateWindow(kAppName, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                             kShapeWidth, kShapeHeight,
+                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                 SDL_WINDOW_OPENGL);
   if (window_ == nullptr) return false;
-  SDL_SetWindowMinimumSize(window_, kShapeWidth, kShapeHeight);
   // No vsync: a present that waits for the monitor would hold up the
   // machine clock.
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
   if (renderer_ == nullptr || !CreateTextures()) return false;
+  SDL_SetWindowMinimumSize(window_, kShapeWidth, kShapeHeight);
+  SetIcon();
+  PlaceWindow();
   // Keys are read by position; an input method must not take them.
   SDL_StopTextInput();
 
+  shown_.assign(kScreenWidth * kScreenHeight * 3, 0);
+  Upload();
+  SDL_ShowWindow(window_);
+  Draw();
   SDL_PumpEvents();
   const SDL_Keymod mods = SDL_GetModState();
   SetLockStates((mods & KMOD_CAPS) != 0, (mods & KMOD_NUM) != 0, (mods & KMOD_SCROLL) != 0);
-
-  shown_.assign(kScreenWidth * kScreenHeight * 3, 0);
-  Upload();
-  Draw();
   OpenAudio();
   return true;
+}
+
+void SdlBackend::SetIcon() {
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<unsigned char*>(kWindowIcon), kWindowIconSize, kWindowIconSize, 32,
+      kWindowIconSize * 4, SDL_PIXELFORMAT_RGBA32);
+  if (icon == nullptr) return;
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
+}
+
+void SdlBackend::PlaceWindow() {
+  const char* asked_text = SDL_getenv("GAWI_SCALE");
+  const std::optional<int> asked = WindowScaleFromText(asked_text);
+  if (asked_text != nullptr && !asked) {
+    std::fprintf(stderr,
+                 "gawi: GAWI_SCALE=%s is not a whole number from 1 to %d, using the size that "
+                 "fits the desktop\n",
+                 asked_text, kMaxWindowScale);
+  }
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+  SDL_Rect usable{0, 0, kShapeWidth * 3, kShapeHeight * 3};
+  SDL_GetDisplayUsableBounds(display, &usable);
+  const Borders frame = FrameBeforeShowing(window_).value_or(Borders{});
+  const int scale = ChooseWindowScale({usable.w, usable.h, frame}, asked);
+  const int width = kShapeWidth * scale;
+  const int height = kShapeHeight * scale;
+  SDL_SetWindowSize(window_, width, height);
+  // Centred in the usable area with its frame; the position names the
+  // drawable area's corner.
+  const int outer_width = width + frame.left + frame.right;
+  const int outer_height = height + frame.top + frame.bottom;
+  SDL_SetWindowPosition(window_, usable.x + std::max(0, (usable.w - outer_width) / 2) + frame.left,
+                        usable.y + std::max(0, (usable.h - outer_height) / 2) + frame.top);
+}
+
+void SdlBackend::Title(const std::string& name) {
+  const std::string title = std::string(kAppName) + " \u2014 " + name;
+  SDL_SetWindowTitle(window_, title.c_str());
+  SetUtf8Title(window_, title);
 }
 
 void SdlBackend::OpenAudio() {
@@ -95,6 +161,7 @@ void SdlBackend::OpenAudio() {
   wanted.callback = AudioCallback;
   wanted.userdata = this;
   SDL_AudioSpec got{};
+  QuietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     audio_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got,
                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
@@ -107,6 +174,15 @@ void SdlBackend::OpenAudio() {
   audio_latency_ns_ = kMaxTrailNs + std::int64_t{2} * got.samples * 1'000'000'000 / got.freq;
   speaker_.emplace(got.freq);
   SDL_PauseAudioDevice(audio_, 0);
+}
+
+void SdlBackend::QuietAlsa() {
+  alsa_ = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (alsa_ == nullptr) return;
+  using SetHandler = int (*)(AlsaErrorHandler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa_, "snd_lib_error_set_handler"))) {
+    set(IgnoreAlsaError);
+  }
 }
 
 void SdlBackend::Shutdown() {
@@ -124,6 +200,8 @@ void SdlBackend::Shutdown() {
   window_ = nullptr;
   if (sdl_started_) SDL_Quit();
   sdl_started_ = false;
+  if (alsa_ != nullptr) dlclose(alsa_);
+  alsa_ = nullptr;
 }
 
 // ---- Time and host events --------------------------------------------------
@@ -137,6 +215,10 @@ void SdlBackend::Tick(std::uint64_t now_ns) {
   }
   const ClockStep step = FollowMachineClock(host_ns, machine_ns, host_base_ns_);
   host_base_ns_ = step.base_ns;
+  if (frame_pending_ && host_ns - last_draw_ns_ >= kFrameIntervalNs &&
+      (step.due_ns != 0 || host_ns - last_draw_ns_ >= kBusyFrameIntervalNs)) {
+    ShowFrame();
+  }
   if (step.due_ns != 0) {
     const bool moving = host_ns - last_present_ns_ < kMotionNs;
     WaitForHost(step.due_ns, step.due_ns + (moving ? kMotionLingerNs : kStillLingerNs));
@@ -178,6 +260,11 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
           // Key releases while another window has the focus never arrive.
           ReleaseAllKeys();
+          keys_.Forget();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          // The locks may have changed in another window.
+          FollowDesktopLocks(SDL_GetModState());
           break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_EXPOSED:
@@ -200,14 +287,29 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
 }
 
 void SdlBackend::HandleKey(const SDL_KeyboardEvent& key) {
+  FollowDesktopLocks(static_cast<SDL_Keymod>(key.keysym.mod));
   // The machine makes the typematic repeat itself, on its own clock.
   if (key.repeat != 0) return;
   if (key.keysym.scancode == SDL_SCANCODE_F11) {
     if (key.state == SDL_PRESSED) ToggleFullScreen();
     return;
   }
-  PcKey pc_key = 0;
-  if (PcKeyFromScancode(key.keysym.scancode, pc_key)) PostKey(pc_key, key.state == SDL_PRESSED);
+  PcKey position = 0;
+  if (!PcKeyFromScancode(key.keysym.scancode, position)) return;
+  LayoutChars chars;
+  if (TypesCharacter(position)) {
+    // X11 tells both Shift levels; elsewhere SDL tells the plain one.
+    const bool has_char = (key.keysym.sym & SDLK_SCANCODE_MASK) == 0;
+    const LayoutChars plain{has_char ? static_cast<char32_t>(key.keysym.sym) : 0, 0};
+    chars = LayoutCharsOfX11(window_, position).value_or(plain);
+  }
+  for (const PcKeyEvent& event : keys_.Key(position, key.state == SDL_PRESSED, chars)) {
+    PostKey(event.key, event.down);
+  }
+}
+
+void SdlBackend::FollowDesktopLocks(SDL_Keymod mods) {
+  FollowLockStates((mods & KMOD_CAPS) != 0, (mods & KMOD_NUM) != 0, (mods & KMOD_SCROLL) != 0);
 }
 
 void SdlBackend::ToggleFullScreen() {
@@ -242,11 +344,19 @@ void SdlBackend::Upload() {
   SDL_UnlockTexture(frame_);
 }
 
+// The picture is drawn at the next tick the host has time for (Tick), so
+// that the machine clock never waits for the screen.
 void SdlBackend::Present(const Picture& picture) {
   last_present_ns_ = HostNs();
   shown_ = picture.rgb;
+  frame_pending_ = true;
+}
+
+void SdlBackend::ShowFrame() {
   Upload();
   Draw();
+  frame_pending_ = false;
+  last_draw_ns_ = HostNs();
 }
 
 void SdlBackend::Draw() {
@@ -277,6 +387,7 @@ void SdlBackend::Draw() {
     SDL_RenderCopy(renderer_, source, nullptr, &dest);
   }
   SDL_RenderPresent(renderer_);
+  if (first_frame_ns_ == 0) first_frame_ns_ = HostNs();
 }
 
 // ---- Speaker ---------------------------------------------------------------
@@ -305,10 +416,11 @@ void SdlBackend::RenderAudio(float* out, int count) {
   audio_cursor_ns_ += std::int64_t{count} * 1'000'000'000 / sample_rate_;
 }
 
-std::unique_ptr<Backend> MakeSdlBackend() {
+std::unique_ptr<Backend> MakeSdlBackend(std::string* why) {
   auto backend = std::make_unique<SdlBackend>();
-  if (!backend->Open()) return nullptr;
-  return backend;
+  if (backend->Open()) return backend;
+  if (why != nullptr) *why = SDL_GetError();
+  return nullptr;
 }
 
 }  // namespace pc::detail

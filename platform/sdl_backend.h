@@ -3,8 +3,9 @@
 // step with the machine clock.
 //
 // Environment
-//   GAWI_SCALE=N   initial window size 320N x 240N (default 3), made smaller
-//                  when it does not fit the desktop
+//   GAWI_SCALE=N   initial window size 320N x 240N, made smaller when it does
+//                  not fit the desktop; by default the largest that takes at
+//                  most 80 % of the desktop's height
 //   GAWI_AUDIO=off no sound device is opened
 // F11 toggles full screen and is not passed to the machine.
 #pragma once
@@ -14,12 +15,17 @@
 #include <atomic>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/sdl_keymap.h"
 #include "platform/sdl_speaker.h"
 
 namespace pc::detail {
+
+// The host's steady clock, in nanoseconds.
+std::int64_t HostNs();
 
 class SdlBackend final : public Backend {
  public:
@@ -34,26 +40,39 @@ class SdlBackend final : public Backend {
   void Tick(std::uint64_t now_ns) override;
   void Present(const Picture& picture) override;
   void Speaker(unsigned hz, std::uint64_t now_ns) override;
+  void Title(const std::string& name) override;
   void Shutdown() override;
 
   SDL_Window* window() const { return window_; }
+  // Host time (HostNs) when the first picture, black, was on the screen.
+  std::int64_t first_frame_ns() const { return first_frame_ns_; }
   bool has_audio() const { return audio_ != 0; }
 
  private:
+  void SetIcon();
+  // The window's size (GAWI_SCALE, or one that suits the desktop) and its
+  // place in the middle of the desktop.
+  void PlaceWindow();
   void OpenAudio();
+  void QuietAlsa();
   bool CreateTextures();
   void Upload();
   void Draw();
+  // Uploads and draws the picture presented last.
+  void ShowFrame();
   // Waits until host time due_ns whatever happens, and on until linger_ns
   // unless a host event arrives; handles host events as they come.
   void WaitForHost(std::int64_t due_ns, std::int64_t linger_ns);
   void HandleEvent(const SDL_Event& event);
   void HandleKey(const SDL_KeyboardEvent& key);
+  // The emulated lock states follow the desktop's.
+  void FollowDesktopLocks(SDL_Keymod mods);
   void ToggleFullScreen();
   static void AudioCallback(void* self, Uint8* stream, int bytes);
   void RenderAudio(float* out, int count);
 
   bool sdl_started_ = false;
+  KeyTranslator keys_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* frame_ = nullptr;   // 320 x 200, the picture as presented
@@ -67,7 +86,11 @@ class SdlBackend final : public Backend {
   bool clock_started_ = false;
   std::int64_t last_poll_ns_ = 0;     // host time of the last look at host events
   std::int64_t last_present_ns_ = 0;  // host time of the last picture presented
+  std::int64_t last_draw_ns_ = 0;     // host time of the last picture drawn
+  bool frame_pending_ = false;        // presented, not yet drawn
+  std::int64_t first_frame_ns_ = 0;
 
+  void* alsa_ = nullptr;  // ALSA's library, kept loaded while its handler is set
   SDL_AudioDeviceID audio_ = 0;
   int sample_rate_ = 0;
   std::int64_t audio_latency_ns_ = 0;

@@ -3,8 +3,13 @@
 // that the enhanced keyboard added beside older ones send E0h first.
 #include "platform/sdl_keymap.h"
 
+#include <algorithm>
+
 namespace pc::detail {
 namespace {
+
+constexpr PcKey kLeftShift = 0x2A;
+constexpr PcKey kRightShift = 0x36;
 
 struct KeyMapping {
   SDL_Scancode scancode;
@@ -138,6 +143,71 @@ bool PcKeyFromScancode(SDL_Scancode scancode, PcKey& key) {
     }
   }
   return false;
+}
+
+bool TypesCharacter(PcKey position) {
+  return (position >= 0x02 && position <= 0x0D) || (position >= 0x10 && position <= 0x1B) ||
+         (position >= 0x1E && position <= 0x29) || (position >= 0x2B && position <= 0x35) ||
+         position == 0x56 || position == 0x73 || position == 0x7D;
+}
+
+std::vector<PcKeyEvent> KeyTranslator::Key(PcKey position, bool down, const LayoutChars& chars) {
+  std::vector<PcKeyEvent> out;
+  if (position == kLeftShift || position == kRightShift) {
+    const auto held = std::find(user_shifts_.begin(), user_shifts_.end(), position);
+    if (down && held == user_shifts_.end()) user_shifts_.push_back(position);
+    if (!down && held != user_shifts_.end()) user_shifts_.erase(held);
+    // While a character key holds Shift its own way, the user's Shift waits.
+    if (typed_.empty()) ShiftTo(user_shifts_, out);
+    return out;
+  }
+  if (!TypesCharacter(position)) return {{position, down}};
+  const auto typed = std::find_if(typed_.begin(), typed_.end(),
+                                  [&](const Typed& t) { return t.position == position; });
+  if (!down) {
+    if (typed == typed_.end()) return out;  // dropped when it went down
+    out.push_back({typed->key, false});
+    typed_.erase(typed);
+    if (typed_.empty()) ShiftTo(user_shifts_, out);
+    return out;
+  }
+  if (typed != typed_.end()) return out;  // a host repeat
+  const bool shifted = !user_shifts_.empty();
+  char32_t c = shifted ? chars.shifted : chars.plain;
+  bool keep_shift = false;
+  if (c == 0 && shifted && chars.plain != 0) {
+    c = chars.plain;
+    keep_shift = true;
+  }
+  PcKey key = 0;
+  bool needs_shift = false;
+  if (c == 0 || c > 0x7E || !KeyForChar(static_cast<char>(c), key, needs_shift)) return out;
+  if (keep_shift) {
+    ShiftTo(user_shifts_, out);
+  } else if (needs_shift != !pc_shifts_.empty()) {
+    ShiftTo(needs_shift ? std::vector<PcKey>{kLeftShift} : std::vector<PcKey>{}, out);
+  }
+  typed_.push_back({position, key});
+  out.push_back({key, true});
+  return out;
+}
+
+void KeyTranslator::Forget() {
+  user_shifts_.clear();
+  pc_shifts_.clear();
+  typed_.clear();
+}
+
+void KeyTranslator::ShiftTo(const std::vector<PcKey>& shifts, std::vector<PcKeyEvent>& out) {
+  for (PcKey held : pc_shifts_) {
+    if (std::find(shifts.begin(), shifts.end(), held) == shifts.end()) out.push_back({held, false});
+  }
+  for (PcKey wanted : shifts) {
+    if (std::find(pc_shifts_.begin(), pc_shifts_.end(), wanted) == pc_shifts_.end()) {
+      out.push_back({wanted, true});
+    }
+  }
+  pc_shifts_ = shifts;
 }
 
 }  // namespace pc::detail

@@ -28,12 +28,28 @@ FrameLayout FitFrame(int width, int height) {
 }
 
 std::optional<int> WindowScaleFromText(const char* text) {
-  if (text == nullptr) return kDefaultWindowScale;
+  if (text == nullptr) return std::nullopt;
   const char* end = text + std::strlen(text);
   int scale = 0;
   const auto [rest, error] = std::from_chars(text, end, scale);
   if (error != std::errc() || rest != end || scale < 1 || scale > kMaxWindowScale) {
     return std::nullopt;
+  }
+  return scale;
+}
+
+int ChooseWindowScale(const Desktop& desktop, std::optional<int> asked) {
+  const Borders& frame = desktop.borders;
+  const auto framed_width = [&](int scale) { return kShapeWidth * scale + frame.left + frame.right; };
+  const auto framed_height = [&](int scale) {
+    return kShapeHeight * scale + frame.top + frame.bottom;
+  };
+  int scale = asked.value_or(kMaxWindowScale);
+  if (!asked) {
+    while (scale > 1 && framed_height(scale) * 100 > desktop.height * kDefaultHeightPercent) --scale;
+  }
+  while (scale > 1 && (framed_width(scale) > desktop.width || framed_height(scale) > desktop.height)) {
+    --scale;
   }
   return scale;
 }

@@ -15,7 +15,6 @@ namespace pc::detail {
 inline constexpr int kShapeWidth = 320;
 inline constexpr int kShapeHeight = 240;
 
-inline constexpr int kDefaultWindowScale = 3;  // 960 x 720
 inline constexpr int kMaxWindowScale = 64;
 
 struct FrameLayout {
@@ -26,9 +25,30 @@ struct FrameLayout {
 // The layout for an output (window drawable) of width x height pixels.
 FrameLayout FitFrame(int width, int height);
 
-// The window scale that a GAWI_SCALE value asks for: kDefaultWindowScale
-// without a value, nothing unless the value is a whole number from 1 to
-// kMaxWindowScale.
+// A GAWI_SCALE value: a whole number from 1 to kMaxWindowScale, else nothing.
 std::optional<int> WindowScaleFromText(const char* text);
+
+// The window manager's frame around a window's drawable area, in pixels.
+struct Borders {
+  int top = 0, left = 0, bottom = 0, right = 0;
+};
+
+// The desktop that a window opens on: the usable area (the screen less
+// panels and docks) and the frame the window manager adds.
+struct Desktop {
+  int width = 0, height = 0;
+  Borders borders;
+};
+
+// The default window takes, frame included, at most this share of the
+// desktop's usable height: big enough to read on a large screen, leaving
+// room around it on a small one.
+inline constexpr int kDefaultHeightPercent = 80;
+
+// The window scale (a window of 320N x 240N): the one asked for, or by
+// default the largest whose framed window fits kDefaultHeightPercent of the
+// usable height; then made smaller while the framed window does not fit the
+// usable area. Never below 1, however small the desktop.
+int ChooseWindowScale(const Desktop& desktop, std::optional<int> asked);
 
 }  // namespace pc::detail

@@ -16,6 +16,9 @@ void ReleaseAllKeys() { ++gawi_test::Fake().releases; }
 void SetLockStates(bool caps, bool num, bool scroll) {
   gawi_test::Fake().locks.push_back({caps, num, scroll});
 }
+void FollowLockStates(bool caps, bool num, bool scroll) {
+  gawi_test::Fake().followed.push_back({caps, num, scroll});
+}
 void RequestQuit(int) { ++gawi_test::Fake().quits; }
 
 }  // namespace pc::detail

@@ -21,7 +21,8 @@ struct LockStates {
 
 struct FakeMachine {
   std::vector<KeyEvent> keys;
-  std::vector<LockStates> locks;
+  std::vector<LockStates> locks;     // SetLockStates calls
+  std::vector<LockStates> followed;  // FollowLockStates calls
   int releases = 0;  // ReleaseAllKeys calls
   int quits = 0;     // RequestQuit calls
 };

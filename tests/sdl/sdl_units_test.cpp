@@ -79,6 +79,113 @@ TEST(SdlKeymap, EveryCodeIsWellFormedAndBelongsToOnePosition) {
   EXPECT_EQ(positions[0x2B].size(), 2u);
 }
 
+// What a few keys type in four layouts, as the X server's keymap tells it:
+// position (the US key there) -> plain and shifted character.
+using Layout = std::map<PcKey, LayoutChars>;
+const Layout kUs = {{0x1E, {'a', 'A'}}, {0x02, {'1', '!'}}, {0x35, {'/', '?'}}};
+const Layout kFrench = {
+    {0x10, {'a', 'A'}},  {0x1E, {'q', 'Q'}}, {0x11, {'z', 'Z'}},
+    {0x02, {'&', '1'}},  {0x03, {0xE9, '2'}},  // e acute
+    {0x1A, {0, 0}},                             // dead circumflex and diaeresis
+    {0x34, {':', '/'}},
+};
+const Layout kGerman = {{0x15, {'z', 'Z'}}, {0x2C, {'y', 'Y'}}, {0x0C, {0xDF, '?'}},
+                        {0x35, {'-', '_'}}};
+const Layout kDvorak = {{0x10, {'\'', '"'}}, {0x30, {'x', 'X'}}, {0x2C, {';', ':'}},
+                        {0x1A, {'/', '?'}}};
+
+constexpr PcKey kLShift = 0x2A;
+constexpr PcKey kRShift = 0x36;
+
+// Taps the key at `position` with `shift` held by the user; the events the
+// PC gets between the user's Shift going down and up.
+std::vector<PcKeyEvent> Tap(const Layout& layout, PcKey position, PcKey shift = 0) {
+  KeyTranslator keys;
+  const LayoutChars chars = layout.count(position) ? layout.at(position) : LayoutChars{'x', 'X'};
+  if (shift != 0) {
+    EXPECT_EQ(keys.Key(shift, true, {}), (std::vector<PcKeyEvent>{{shift, true}}));
+  }
+  std::vector<PcKeyEvent> out = keys.Key(position, true, chars);
+  for (const PcKeyEvent& event : keys.Key(position, false, chars)) out.push_back(event);
+  return out;
+}
+
+TEST(SdlKeymap, CharacterKeysSendTheUsKeyOfWhatTheLayoutTypes) {
+  using Events = std::vector<PcKeyEvent>;
+  const auto tap = [](PcKey key) { return Events{{key, true}, {key, false}}; };
+  const auto shifted = [](PcKey key) {  // Shift pressed around a key
+    return Events{{kLShift, true}, {key, true}, {key, false}, {kLShift, false}};
+  };
+  const auto unshifted = [](PcKey key, PcKey shift = kLShift) {  // the user's Shift let go
+    return Events{{shift, false}, {key, true}, {key, false}, {shift, true}};
+  };
+  const struct {
+    const char* what;
+    const Layout& layout;
+    PcKey position;
+    PcKey shift;
+    Events expected;
+  } cases[] = {
+      {"us a", kUs, 0x1E, 0, tap(0x1E)},
+      {"us !", kUs, 0x02, kLShift, tap(0x02)},
+      {"us ?", kUs, 0x35, kRShift, tap(0x35)},
+      {"fr a", kFrench, 0x10, 0, tap(0x1E)},
+      {"fr A", kFrench, 0x10, kLShift, tap(0x1E)},
+      {"fr q", kFrench, 0x1E, 0, tap(0x10)},
+      {"fr z", kFrench, 0x11, 0, tap(0x2C)},
+      {"fr &", kFrench, 0x02, 0, shifted(0x08)},
+      {"fr 1", kFrench, 0x02, kLShift, unshifted(0x02)},
+      {"fr 1 with right Shift", kFrench, 0x02, kRShift, unshifted(0x02, kRShift)},
+      {"fr e acute: the PC has no key for it", kFrench, 0x03, 0, {}},
+      {"fr 2", kFrench, 0x03, kLShift, unshifted(0x03)},
+      {"fr dead key", kFrench, 0x1A, 0, {}},
+      {"fr :", kFrench, 0x34, 0, shifted(0x27)},
+      {"fr /", kFrench, 0x34, kLShift, unshifted(0x35)},
+      {"de z", kGerman, 0x15, 0, tap(0x2C)},
+      {"de y", kGerman, 0x2C, 0, tap(0x15)},
+      {"de sharp s", kGerman, 0x0C, 0, {}},
+      {"de ?", kGerman, 0x0C, kLShift, tap(0x35)},
+      {"de -", kGerman, 0x35, 0, tap(0x0C)},
+      {"de _", kGerman, 0x35, kLShift, tap(0x0C)},
+      {"dvorak '", kDvorak, 0x10, 0, tap(0x28)},
+      {"dvorak x", kDvorak, 0x30, 0, tap(0x2D)},
+      {"dvorak :", kDvorak, 0x2C, kLShift, tap(0x27)},
+      {"dvorak /", kDvorak, 0x1A, 0, tap(0x35)},
+      // Keys that keep their positions, whatever the layout says of them.
+      {"left arrow", kFrench, 0xE04B, 0, tap(0xE04B)},
+      {"keypad 7", kFrench, 0x47, 0, tap(0x47)},
+      {"F1", kGerman, 0x3B, kLShift, tap(0x3B)},
+      {"left Ctrl", kDvorak, 0x1D, 0, tap(0x1D)},
+      {"space", kDvorak, 0x39, 0, tap(0x39)},
+      {"Enter", kFrench, 0x1C, 0, tap(0x1C)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Tap(c.layout, c.position, c.shift), c.expected) << c.what;
+  }
+}
+
+TEST(SdlKeymap, ShiftUnknownForALayoutStaysTheUsers) {
+  // Without the X server's keymap only the plain character is known.
+  EXPECT_EQ(Tap({{0x10, {'a', 0}}}, 0x10, kLShift),
+            (std::vector<PcKeyEvent>{{0x1E, true}, {0x1E, false}}));
+}
+
+TEST(SdlKeymap, TheUsersShiftComesBackOnlyWhileStillHeld) {
+  const LayoutChars one = kFrench.at(0x02);
+  KeyTranslator keys;
+  keys.Key(kLShift, true, {});
+  EXPECT_EQ(keys.Key(0x02, true, one),
+            (std::vector<PcKeyEvent>{{kLShift, false}, {0x02, true}}));
+  EXPECT_EQ(keys.Key(kLShift, false, {}), std::vector<PcKeyEvent>{}) << "the PC's Shift is up";
+  EXPECT_EQ(keys.Key(0x02, false, one), (std::vector<PcKeyEvent>{{0x02, false}}));
+  // A dropped key's release is dropped too; Forget lets everything go.
+  EXPECT_EQ(keys.Key(0x03, true, kFrench.at(0x03)), std::vector<PcKeyEvent>{});
+  EXPECT_EQ(keys.Key(0x03, false, kFrench.at(0x03)), std::vector<PcKeyEvent>{});
+  keys.Key(kLShift, true, {});
+  keys.Forget();
+  EXPECT_EQ(keys.Key(0x02, true, one), (std::vector<PcKeyEvent>{{kLShift, true}, {0x08, true}}));
+}
+
 // ---- Frame layout ----------------------------------------------------------
 
 TEST(SdlLayout, FitsTheFourToThreeShapeCentredWithWholeNumberScales) {
@@ -116,13 +223,46 @@ TEST(SdlLayout, WindowScaleTakesOnlyAWholeNumberInRange) {
     const char* text;
     std::optional<int> scale;
   } cases[] = {
-      {nullptr, 3},       {"1", 1},           {"5", 5},           {"64", 64},
+      {nullptr, std::nullopt}, {"1", 1},           {"5", 5},           {"64", 64},
       {"", std::nullopt}, {"65", std::nullopt}, {"0", std::nullopt}, {"-2", std::nullopt},
       {"3x", std::nullopt}, {" 4", std::nullopt}, {"1.5", std::nullopt},
       {"99999999999999999999", std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(WindowScaleFromText(c.text), c.scale) << (c.text ? c.text : "(none)");
+  }
+}
+
+TEST(SdlLayout, WindowScaleFitsTheDesktopWithItsFrame) {
+  constexpr Borders kFrame{32, 4, 4, 4};  // a title bar and a thin frame
+  const struct {
+    const char* what;
+    Desktop desktop;
+    std::optional<int> asked;
+    int scale;
+  } cases[] = {
+      // The default: the framed window within 80 % of the usable height.
+      {"1280x720 less a panel", {1280, 688, kFrame}, std::nullopt, 2},
+      {"1366x768 less a panel", {1366, 736, kFrame}, std::nullopt, 2},
+      {"1920x1080 less a panel", {1920, 1048, kFrame}, std::nullopt, 3},
+      {"2560x1440 less a panel", {2560, 1408, kFrame}, std::nullopt, 4},
+      {"3840x2160", {3840, 2160, kFrame}, std::nullopt, 7},
+      {"1920x1280 without a window manager", {1920, 1280, {}}, std::nullopt, 4},
+      {"portrait 1080x1920: the width limits", {1080, 1920, kFrame}, std::nullopt, 3},
+      // Asked for: kept while the framed window fits the usable area.
+      {"asked 2 on 3840x2160", {3840, 2160, kFrame}, 2, 2},
+      {"asked 9 on 3840x2160: the title bar would reach past the bottom",
+       {3840, 2160, kFrame}, 9, 8},
+      {"asked 9 on 3840x2160 without a frame", {3840, 2160, {}}, 9, 9},
+      {"asked 3 on 1280x720 less a panel", {1280, 688, kFrame}, 3, 2},
+      {"asked 64 on 1920x1080", {1920, 1080, {}}, 64, 4},
+      // Smaller than one window: the smallest there is.
+      {"300x200", {300, 200, kFrame}, std::nullopt, 1},
+      {"300x200 asked 4", {300, 200, kFrame}, 4, 1},
+      {"no desktop size", {0, 0, {}}, std::nullopt, 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ChooseWindowScale(c.desktop, c.asked), c.scale) << c.what;
   }
 }
 

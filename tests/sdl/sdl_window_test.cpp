@@ -6,6 +6,13 @@
 
 #include <SDL.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -39,7 +46,7 @@ class SdlWindow : public testing::Test {
     ASSERT_TRUE(x_.Open()) << "cannot reach the X server " << std::getenv("DISPLAY");
     Fake() = FakeMachine{};
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    unsetenv("GAWI_SCALE");
+    setenv("GAWI_SCALE", "3", 1);
     unsetenv("GAWI_AUDIO");
   }
 
@@ -181,9 +188,11 @@ TEST_F(SdlWindow, OpensAtTheScaleAskedForWithinTheDesktop) {
     int width, height;
     const char* warning;
   } cases[] = {
-      {nullptr, 960, 720, ""},
+      {nullptr, 1280, 960, ""},  // 80 % of the 1280 rows of the server
       {"2", 640, 480, ""},
-      {"zoom", 960, 720, "gawi: GAWI_SCALE=zoom is not a whole number from 1 to 64, using 3\n"},
+      {"zoom", 1280, 960,
+       "gawi: GAWI_SCALE=zoom is not a whole number from 1 to 64, using the size that fits the "
+       "desktop\n"},
       {"9", 1600, 1200, ""},  // 2880 x 2160 would not fit the 1920 x 1280 server
   };
   for (const auto& c : cases) {
@@ -270,9 +279,15 @@ TEST_F(SdlWindow, HostKeysArriveAsPcKeysOfTheirPosition) {
   std::vector<KeyEvent> expected;
   // Linux input codes were numbered after the PC's set-1 make codes: for
   // the keys of the 83-key keyboard and the 102nd key they are the same.
+  // The character keys follow the layout, here the server's US one.
   for (unsigned code = 1; code <= 88; ++code) {
     if (code == 84 || code == 85 || code == kInputF11) continue;
     Tap(code);
+    if (code == 86) {
+      // The 102nd key types < in the US layout: Shift and comma on a PC.
+      expected.insert(expected.end(), {{0x2A, true}, {0x33, true}, {0x33, false}, {0x2A, false}});
+      continue;
+    }
     expected.push_back({static_cast<PcKey>(code), true});
     expected.push_back({static_cast<PcKey>(code), false});
   }
@@ -364,6 +379,30 @@ TEST_F(SdlWindow, LockStatesComeFromTheHostAtStart) {
   }
 }
 
+TEST_F(SdlWindow, LockStatesFollowTheDesktopOnFocusAndKeys) {
+  ASSERT_TRUE(x_.CanType());
+  x_.SetLocks(false, false);
+  ASSERT_NO_FATAL_FAILURE(Open());
+  x_.Focus(window_);
+  Run(50);
+  // Caps Lock turned on in another window.
+  x_.FocusElsewhere();
+  Run(20);
+  x_.SetLocks(true, false);
+  Fake().followed.clear();
+  x_.Focus(window_);
+  ASSERT_TRUE(RunUntil([&] { return !Fake().followed.empty(); }));
+  EXPECT_EQ(Fake().followed.back(), (LockStates{true, false, false}));
+  // Num Lock pressed here: its own key goes to the PC, and the state after it.
+  Fake().followed.clear();
+  Tap(69);
+  ASSERT_TRUE(RunUntil([&] { return Fake().keys.size() >= 2; }));
+  EXPECT_EQ(Fake().keys[0], (KeyEvent{0x45, true}));
+  EXPECT_EQ(Fake().followed.front(), (LockStates{true, true, false}));
+  EXPECT_TRUE(Fake().locks.size() == 1) << "set once at start, followed since";
+  x_.SetLocks(false, false);
+}
+
 // ---- Window and sound ------------------------------------------------------
 
 TEST_F(SdlWindow, ClosingTheWindowAsksTheMachineToQuit) {
@@ -403,6 +442,107 @@ TEST_F(SdlWindow, GawiAudioOffOpensNoDeviceQuietly) {
   ASSERT_NO_FATAL_FAILURE(Open());
   EXPECT_FALSE(sdl_->has_audio());
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// ---- Under a window manager (run_under_xvfb.sh --wm) ----------------------
+
+using SdlManagedWindow = SdlWindow;
+
+TEST_F(SdlManagedWindow, OneWindowMappedOnceAtItsSizeWithinTheScreenAndNoSmaller) {
+  unsetenv("GAWI_SCALE");
+  x_.WatchTopLevel();
+  const std::int64_t start_ns = pc::detail::HostNs();
+  ASSERT_NO_FATAL_FAILURE(Open());
+  const double first_frame_ms = (sdl_->first_frame_ns() - start_ns) / 1e6;
+  Run(200);
+  const XServer::TopLevel seen = x_.TopLevelSince();
+  EXPECT_EQ(seen.maps, 1) << "one window (in its frame) is shown";
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  EXPECT_EQ(width, 1280);  // the frame still lets scale 4 take 80 % of 1280 rows
+  EXPECT_EQ(height, 960);
+  int x = 0;
+  int y = 0;
+  int top = 0;
+  int left = 0;
+  int bottom = 0;
+  int right = 0;
+  SDL_GetWindowPosition(window_, &x, &y);
+  ASSERT_EQ(SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right), 0);
+  EXPECT_GT(top, 0) << "the window manager's title bar";
+  EXPECT_GE(y - top, 0);
+  EXPECT_LE(y + height + bottom, 1280);
+  EXPECT_GE(x - left, 0);
+  EXPECT_LE(x + width + right, 1920);
+  EXPECT_EQ(x_.MinimumSize(window_), (std::pair<int, int>{320, 240}));
+  // From asking for the window to its first (black) picture on the screen:
+  // about 110 ms on Xvfb with Mesa's software OpenGL, mostly SDL's own
+  // set-up of the display and the renderer. The bound catches a start-up
+  // that waits for something (a frame that never comes, a second window).
+  std::printf("first frame %.1f ms after the window was asked for\n", first_frame_ms);
+  EXPECT_LT(first_frame_ms, 250.0);
+}
+
+TEST_F(SdlManagedWindow, TitleAndIconStayThroughFullScreen) {
+  ASSERT_TRUE(x_.CanType());
+  ASSERT_NO_FATAL_FAILURE(Open());
+  EXPECT_TRUE(x_.Has(window_, "_NET_WM_ICON"));
+  backend_->Title("KITE.PCX");
+  EXPECT_EQ(x_.Text(window_, "_NET_WM_NAME"), "gawi \u2014 KITE.PCX");
+  x_.Focus(window_);
+  Run(50);
+  const auto full = [&] { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; };
+  for (bool wanted : {true, false}) {
+    Tap(kInputF11);
+    ASSERT_TRUE(RunUntil([&] { return full() == wanted; }));
+    Run(50);
+    EXPECT_EQ(x_.Text(window_, "_NET_WM_NAME"), "gawi \u2014 KITE.PCX") << wanted;
+    EXPECT_TRUE(x_.Has(window_, "_NET_WM_ICON")) << wanted;
+  }
+}
+
+// A process that keeps a core busy for as long as it lives.
+struct CpuHog {
+  pid_t pid = fork();
+  CpuHog() {
+    if (pid == 0) {
+      std::atomic<unsigned long> count{0};
+      for (;;) count.fetch_add(1, std::memory_order_relaxed);
+    }
+  }
+  ~CpuHog() {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+};
+
+TEST_F(SdlManagedWindow, MachineKeepsRealTimeWhileEveryFrameChanges) {
+  // The selection loop with Shift held: a step every 10 ms, every frame a
+  // new picture. A second of machine time must take about a second on the
+  // host, with a program beside it that wants a whole core: drawing skips frames
+  // rather than holding up the clock.
+  setenv("GAWI_SCALE", "4", 1);
+  ASSERT_NO_FATAL_FAILURE(Open());
+  auto hog = std::make_unique<CpuHog>();
+  const TestScreen screen;
+  Picture picture = screen.Render();
+  Run(100);
+  const std::int64_t start_ns = pc::detail::HostNs();
+  int steps = 0;
+  for (int ms = 1; ms <= 1000; ++ms) {
+    Run(1);
+    if (ms % 10 == 0) ++steps;
+    if (ms % 14 == 0) {  // the machine's 70 Hz frame clock
+      picture.rgb[static_cast<std::size_t>(steps) * 3] ^= 0xFF;
+      backend_->Present(picture);
+    }
+  }
+  const double seconds = (pc::detail::HostNs() - start_ns) / 1e9;
+  hog.reset();
+  const double per_second = steps / seconds;
+  std::printf("%d steps in %.3f s: %.1f steps a second\n", steps, seconds, per_second);
+  EXPECT_GE(per_second, 90.0);
 }
 
 }  // namespace

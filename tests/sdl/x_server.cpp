@@ -117,4 +117,69 @@ void XServer::RequestClose(SDL_Window* window) {
   XSync(display, False);
 }
 
+void XServer::WatchTopLevel() {
+  Display* display = AsDisplay(display_);
+  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+  XSync(display, False);
+}
+
+XServer::TopLevel XServer::TopLevelSince() {
+  Display* display = AsDisplay(display_);
+  XSync(display, False);
+  TopLevel seen;
+  while (XPending(display) > 0) {
+    XEvent event;
+    XNextEvent(display, &event);
+    // A window manager's own frames are made and mapped as it pleases;
+    // SDL's windows are the ones it reparents.
+    if (event.type == MapNotify && event.xmap.event == DefaultRootWindow(display)) ++seen.maps;
+  }
+  return seen;
+}
+
+std::pair<int, int> XServer::MinimumSize(SDL_Window* window) {
+  XSizeHints hints{};
+  long supplied = 0;
+  if (XGetWMNormalHints(AsDisplay(display_), WindowInfo(window).info.x11.window, &hints,
+                        &supplied) == 0 ||
+      (hints.flags & PMinSize) == 0) {
+    return {0, 0};
+  }
+  return {hints.min_width, hints.min_height};
+}
+
+std::string XServer::Text(SDL_Window* window, const char* property) {
+  Display* display = AsDisplay(display_);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long rest = 0;
+  unsigned char* data = nullptr;
+  std::string text;
+  if (XGetWindowProperty(display, WindowInfo(window).info.x11.window,
+                         XInternAtom(display, property, False), 0, 4096, False, AnyPropertyType,
+                         &type, &format, &count, &rest, &data) == Success &&
+      data != nullptr) {
+    if (format == 8) text.assign(reinterpret_cast<const char*>(data), count);
+    XFree(data);
+  }
+  return text;
+}
+
+bool XServer::Has(SDL_Window* window, const char* property) {
+  Display* display = AsDisplay(display_);
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long rest = 0;
+  unsigned char* data = nullptr;
+  const bool found = XGetWindowProperty(display, WindowInfo(window).info.x11.window,
+                                        XInternAtom(display, property, False), 0, 4, False,
+                                        AnyPropertyType, &type, &format, &count, &rest,
+                                        &data) == Success &&
+                     type != 0;
+  if (data != nullptr) XFree(data);
+  return found;
+}
+
 }  // namespace gawi_test

@@ -6,6 +6,8 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace gawi_test {
@@ -39,6 +41,18 @@ class XServer {
   Capture Grab(SDL_Window* window);
   // The window manager's close request (WM_DELETE_WINDOW).
   void RequestClose(SDL_Window* window);
+
+  // From now on, counts the top-level windows that are mapped.
+  void WatchTopLevel();
+  struct TopLevel {
+    int maps = 0;
+  };
+  TopLevel TopLevelSince();
+  // The minimum size in the window's WM_NORMAL_HINTS; 0 x 0 without one.
+  std::pair<int, int> MinimumSize(SDL_Window* window);
+  // A UTF-8 text property (_NET_WM_NAME) and whether a property is set at all.
+  std::string Text(SDL_Window* window, const char* property);
+  bool Has(SDL_Window* window, const char* property);
 
  private:
   void* display_ = nullptr;   // Display*

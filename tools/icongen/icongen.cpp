@@ -2,8 +2,11 @@
 // selection box's dashed outline over it and a pair of scissors cutting
 // along the box, in the colours of the VGA's default palette.
 //
-//   icongen DIR   writes DIR/NxN/apps/gawi.png for N = 16, 32, 48, 64, 128,
-//                 256 and DIR/scalable/apps/gawi.svg (the hicolor layout)
+//   icongen DIR            writes DIR/NxN/apps/gawi.png for N = 16, 32, 48,
+//                          64, 128, 256 and DIR/scalable/apps/gawi.svg (the
+//                          hicolor layout)
+//   icongen --source FILE  writes the window's icon as C++ (the RGBA bytes
+//                          of platform/sdl_icon.h), built into the program
 //
 // The design lives in a 256 x 256 unit square. The picture is a mosaic of
 // 40 x 25 cells, so that at the large sizes it shows the blocky pixels of a
@@ -451,16 +454,39 @@ bool WriteSvg(const fs::path& path, const std::vector<Shape>& shapes) {
   return static_cast<bool>(out);
 }
 
+Canvas Render(const std::vector<Shape>& shapes, int size) {
+  Canvas canvas(size);
+  for (const Shape& shape : shapes) {
+    std::visit([&](const auto& s) { Draw(canvas, s); }, shape);
+  }
+  return canvas;
+}
+
+// The size of kWindowIcon in platform/sdl_icon.h.
+constexpr int kWindowIconSize = 64;
+
+bool WriteSource(const fs::path& path) {
+  const std::vector<std::uint8_t> bytes = Render(Design(), kWindowIconSize).Bytes();
+  std::ofstream out(path);
+  out << "// Drawn by tools/icongen: the window's icon, 64 x 64, straight RGBA.\n"
+      << "#include \"platform/sdl_icon.h\"\n\n"
+      << "namespace pc::detail {\n\n"
+      << "const unsigned char kWindowIcon[kWindowIconSize * kWindowIconSize * 4] = {";
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    out << (i % 16 == 0 ? "\n   " : "") << ' ' << static_cast<int>(bytes[i]) << ',';
+  }
+  out << "\n};\n\n}  // namespace pc::detail\n";
+  out.close();
+  return static_cast<bool>(out);
+}
+
 bool WriteAll(const fs::path& dir) {
   const std::vector<Shape> shapes = Design();
   for (const int size : kSizes) {
     const fs::path apps = dir / (std::to_string(size) + "x" + std::to_string(size)) / "apps";
     std::error_code error;
     fs::create_directories(apps, error);
-    Canvas canvas(size);
-    for (const Shape& shape : shapes) {
-      std::visit([&](const auto& s) { Draw(canvas, s); }, shape);
-    }
+    const Canvas canvas = Render(shapes, size);
     if (!WritePng(apps / "gawi.png", canvas)) {
       std::fprintf(stderr, "icongen: cannot write %s\n", (apps / "gawi.png").c_str());
       return false;
@@ -479,8 +505,13 @@ bool WriteAll(const fs::path& dir) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  if (argc == 3 && std::string(argv[1]) == "--source") {
+    if (WriteSource(argv[2])) return 0;
+    std::fprintf(stderr, "icongen: cannot write %s\n", argv[2]);
+    return 1;
+  }
   if (argc != 2) {
-    std::fputs("usage: icongen DIR\n", stderr);
+    std::fputs("usage: icongen DIR | icongen --source FILE\n", stderr);
     return 2;
   }
   return WriteAll(argv[1]) ? 0 : 1;

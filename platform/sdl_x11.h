@@ -1,0 +1,28 @@
+// What SDL does not tell about a window on an X11 desktop. Kept apart so
+// that Xlib's macros (None, Bool, Status, ...) stay out of the backend.
+#pragma once
+
+#include <SDL.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/sdl_keymap.h"
+#include "platform/sdl_layout.h"
+
+namespace pc::detail {
+
+// The frame the window manager will put around a window that is not yet
+// shown (_NET_REQUEST_FRAME_EXTENTS). Nothing when the display is not X11 or
+// the window manager does not answer; no frame without a window manager.
+std::optional<Borders> FrameBeforeShowing(SDL_Window* window);
+
+// Sets the title as UTF-8 where SDL would pass it through the C library's
+// locale (the program runs in the "C" locale, which knows no em dash).
+void SetUtf8Title(SDL_Window* window, const std::string& title);
+
+// What the key at a PC key position types in the keyboard layout in use, by
+// the X server's keymap; nothing when the display is not X11.
+std::optional<LayoutChars> LayoutCharsOfX11(SDL_Window* window, PcKey position);
+
+}  // namespace pc::detail
