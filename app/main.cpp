@@ -1,4 +1,5 @@
 // Start-up and shutdown.
+#include <cstdio>
 #include <string>
 
 #include "app/app.h"
@@ -29,8 +30,13 @@ std::string CurrentDirectory() {
 
 }  // namespace
 
-int main(int /*argc*/, char* argv[]) {
+int main(int argc, char* argv[]) {
   using namespace app;
+  if (argc > 2) {
+    std::fputs("usage: gawi [PICTURE]\n", stderr);
+    return 2;
+  }
+  const char* picture = argc == 2 ? argv[1] : nullptr;
   const std::string home = HomeDirectory(argv[0]);
   help = home + "\\help.pcx";
   title = home + "\\art.pcx";
@@ -43,7 +49,7 @@ int main(int /*argc*/, char* argv[]) {
   // A missing start-up picture fades in on black, not on stale memory.
   Pcx.Clear(0, backgrdScr);
   Scr.SetMode(0x13);
-  Pcx.Load(title.c_str(), backgrdScr, 1);
+  LoadStartPicture(picture);
   Pcx.FadeOut(0);
   Pcx.Copy(backgrdScr, currentScr);
   Pcx.FadeIn(200);

@@ -56,6 +56,9 @@ void PostKey(PcKey key, bool down);
 void ReleaseAllKeys();
 // Lock states written into the shift-state word without an interrupt.
 void SetLockStates(bool caps, bool num, bool scroll);
+// A file was dropped on the window (its host path): it waits in the mailbox
+// that TakeDroppedFile empties. Directories and other non-files are ignored.
+void DropFile(const std::string& host);
 // Ends the program through its normal exit sequence, with that exit status,
 // at the end of the current service point.
 void RequestQuit(int status = 0);

@@ -63,7 +63,7 @@ bool SdlBackend::Open() {
   }
   window_ = SDL_CreateWindow("gawi", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kShapeWidth * scale, kShapeHeight * scale,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (window_ == nullptr) return false;
   SDL_SetWindowMinimumSize(window_, kShapeWidth, kShapeHeight);
   // No vsync: a present that waits for the monitor would hold up the
@@ -169,6 +169,10 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
     case SDL_KEYUP:
       HandleKey(event.key);
       break;
+    case SDL_DROPFILE:
+      DropFile(event.drop.file);
+      SDL_free(event.drop.file);
+      break;
     case SDL_WINDOWEVENT:
       if (event.window.windowID != SDL_GetWindowID(window_)) break;
       switch (event.window.event) {
@@ -247,6 +251,9 @@ void SdlBackend::Present(const Picture& picture) {
   shown_ = picture.rgb;
   Upload();
   Draw();
+  // Shown with its first picture: a program that stops during its start-up
+  // (a picture named on its command line cannot be read) shows no window.
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) != 0) SDL_ShowWindow(window_);
 }
 
 void SdlBackend::Draw() {

@@ -17,5 +17,6 @@ void SetLockStates(bool caps, bool num, bool scroll) {
   gawi_test::Fake().locks.push_back({caps, num, scroll});
 }
 void RequestQuit(int) { ++gawi_test::Fake().quits; }
+void DropFile(const std::string& host) { gawi_test::Fake().drops.push_back(host); }
 
 }  // namespace pc::detail

@@ -2,6 +2,7 @@
 // asks of it.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/backend.h"
@@ -24,6 +25,7 @@ struct FakeMachine {
   std::vector<LockStates> locks;
   int releases = 0;  // ReleaseAllKeys calls
   int quits = 0;     // RequestQuit calls
+  std::vector<std::string> drops;  // DropFile calls
 };
 
 // Cleared by assigning FakeMachine{}.
