@@ -54,6 +54,22 @@ extern void (*afterPass)();
 void PutData();
 void SaveRegion();
 void LoadPicture();
+// Replaces the picture as F3 does: the screen fades out, read(path) puts the
+// new picture into the cleared background frame and its colours into the
+// DAC and palette, the picture fades in and the interface colours are
+// searched again.
+void ShowPicture(const char* path, void (*read)(const char* path));
+// A picture of any format the system reads into the background frame, its
+// colours into the DAC and palette: PCX files through the kit's own loader,
+// the others through the picture conversion driver. 0, or -1 with the reason.
+int ReadPicture(const char* path, std::string& reason);
+// Start-up step 7: the picture named on the command line, or the start-up
+// picture when none is named (null). A named picture that cannot be read
+// ends the program with a message and exit status 1.
+void LoadStartPicture(const char* name);
+// A file dropped on the window: loaded as F3 loads a picture, and its
+// directory becomes the current one.
+void OpenDroppedPicture(const char* path);
 void HelpScreen();
 void SearchColors();
 void Tone(unsigned hz, unsigned ms);

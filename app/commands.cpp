@@ -98,20 +98,24 @@ void SaveRegion() {
   PutData();
 }
 
+void ShowPicture(const char* path, void (*read)(const char* path)) {
+  Pcx.Clear(0, backgrdScr);
+  Pcx.FadeOut(20);
+  Pcx.Clear(0, currentScr);
+  read(path);
+  pc::SetTitle(path);
+  Pcx.FadeOut(0);
+  Pcx.Copy(backgrdScr, currentScr);
+  Pcx.FadeIn(50);
+  SearchColors();
+  PutData();
+}
+
 void LoadPicture() {
   Tone(3000, 10);
   if (DirBox(file, 100, 50, "*.pcx") == 0) {
     ChangeFileExt(file, file, "PCX");
-    Pcx.Clear(0, backgrdScr);
-    Pcx.FadeOut(20);
-    Pcx.Clear(0, currentScr);
-    Pcx.Load(file, backgrdScr, 1);
-    pc::SetTitle(file);
-    Pcx.FadeOut(0);
-    Pcx.Copy(backgrdScr, currentScr);
-    Pcx.FadeIn(50);
-    SearchColors();
-    PutData();
+    ShowPicture(file, [](const char* path) { Pcx.Load(path, backgrdScr, 1); });
     IgnoreUntilReleased(kEnter);
   } else {
     Pcx.Copy(backgrdScr, currentScr);

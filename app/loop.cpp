@@ -72,6 +72,9 @@ void (*afterPass)() = nullptr;
 void IgnoreUntilReleased(std::uint8_t key) { ignored[key & 0x7F] = true; }
 
 void SelectionLoop() {
+  // Keys pressed during the start-up fade and already released belonged to
+  // the start-up; a key still held acts as held.
+  ForgetKeysPressedSoFar();
   Pcx.Box(x1, y1, x2, y2, boxColor, 0);
   for (;;) {
     TakePressedKeys();
@@ -101,6 +104,8 @@ void SelectionLoop() {
       LoadPicture();
     } else if (Held(kF1)) {
       HelpScreen();
+    } else if (const char* dropped = pc::TakeDroppedFile(); dropped != nullptr) {
+      OpenDroppedPicture(dropped);
     } else {
       command = false;
     }

@@ -1,4 +1,5 @@
 // Start-up and shutdown.
+#include <cstdio>
 #include <string>
 
 #include "app/app.h"
@@ -29,8 +30,9 @@ std::string CurrentDirectory() {
 }
 
 constexpr const char* kUsage =
-    "Usage: gawi [OPTION]\n"
-    "Cut exact pieces out of 256-colour PCX pictures with the keyboard.\n"
+    "Usage: gawi [OPTION]... [PICTURE]\n"
+    "Cut exact pieces out of 256-colour pictures with the keyboard; a PICTURE\n"
+    "(PCX, PNG, GIF, BMP, JPEG...) takes the place of the start-up picture.\n"
     "\n"
     "  -h, --help     show this help and end\n"
     "  -V, --version  show the version and end\n"
@@ -40,19 +42,11 @@ constexpr const char* kUsage =
     "The manual: man gawi";
 constexpr const char* kVersion = "gawi " GAWI_VERSION;
 
-// A picture named on the command line is not opened yet: refused, so that
-// nobody takes the start-up picture for it.
-void RefusePicture(const char* picture) {
-  if (picture == nullptr) return;
-  pc::FileMessage(picture, "gawi opens no picture named on its command line yet; open it with F3");
-  pc::exit(2);
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
   using namespace app;
-  RefusePicture(pc::ReadCommandLine(argc, argv, kUsage, kVersion));
+  const char* picture = pc::ReadCommandLine(argc, argv, kUsage, kVersion);
   const std::string home = HomeDirectory(argv[0]);
   help = home + "\\help.pcx";
   title = home + "\\art.pcx";
@@ -65,8 +59,7 @@ int main(int argc, char* argv[]) {
   // A missing start-up picture fades in on black, not on stale memory.
   Pcx.Clear(0, backgrdScr);
   Scr.SetMode(0x13);
-  Pcx.Load(title.c_str(), backgrdScr, 1);
-  pc::SetTitle(title.c_str());
+  LoadStartPicture(picture);
   Pcx.FadeOut(0);
   Pcx.Copy(backgrdScr, currentScr);
   Pcx.FadeIn(200);

@@ -61,6 +61,9 @@ void SetLockStates(bool caps, bool num, bool scroll);
 // The desktop's lock states, for the shift-state word to follow once the
 // key bytes on their way are in (a lock key among them toggles its state).
 void FollowLockStates(bool caps, bool num, bool scroll);
+// A file was dropped on the window (its host path): it waits in the mailbox
+// that TakeDroppedFile empties. Directories and other non-files are ignored.
+void DropFile(const std::string& host);
 // Ends the program through its normal exit sequence, with that exit status,
 // at the end of the current service point.
 void RequestQuit(int status = 0);

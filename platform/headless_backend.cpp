@@ -20,6 +20,7 @@
 //   snapshot FILE.png            what the screen shows, as PNG
 //   locks caps|num|scroll on|off lock state, written without an interrupt
 //                                (at time 0: before the program starts)
+//   drop FILE                    FILE is dropped on the window
 // KEY names: letters, digits, F1-F12, ESC, ENTER, SPACE, TAB, BACKSPACE,
 // LSHIFT, RSHIFT, LCTRL, RCTRL, LALT, RALT, CAPSLOCK, NUMLOCK, SCROLLLOCK,
 // UP, DOWN, LEFT, RIGHT, HOME, END, PGUP, PGDN, INSERT, DELETE, KP0-KP9,
@@ -155,6 +156,10 @@ void HeadlessBackend::LoadScript(const std::filesystem::path& script) {
     } else if (command == "snapshot") {
       want(1, 1);
       Schedule(at, Event::Snapshot(FromStart(start_dir_, args[0])));
+    } else if (command == "drop") {
+      want(1, 1);
+      const std::string file = FromStart(start_dir_, args[0]).string();
+      Schedule(at, Event::Action([file] { DropFile(file); }));
     } else if (command == "locks") {
       want(2, 2);
       if (args[0] != "caps" && args[0] != "num" && args[0] != "scroll") {

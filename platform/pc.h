@@ -188,6 +188,29 @@ const char* ReadCommandLine(int argc, char* argv[], const char* usage, const cha
 // its window. Elsewhere it does nothing.
 void SetTitle(const char* path);
 
+// ---- Pictures from the desktop ---------------------------------------------
+
+// The DOS path of a host file named on the command line (relative names are
+// taken from the directory the program started in); null when no such file
+// can be reached, with errno telling why.
+const char* CommandLinePath(const char* argument);
+
+// A mailbox that the window fills when a file is dropped on it: the DOS path
+// of the first file dropped since the last call, or null. The text stays
+// valid until the next call.
+const char* TakeDroppedFile();
+
+// Picture conversion driver: reads a picture file of any common format (PNG,
+// GIF, BMP, TGA, JPEG, WebP, QOI, PCX of any depth, ...) into the top left of
+// a 320 x 200 frame, cut to the frame (the rest of the frame is left as it
+// is), and its colours into 256 entries of 6-bit red, green and blue.
+// A picture of at most 256 colours keeps its own indices and colours; one
+// with more is reduced to 256, dithered. Transparent pixels take entry 0,
+// which is then black. 0, or -1 with the reason in PictureError.
+int ReadPicture(const char* path, unsigned char* screen, std::int8_t* colours);
+// Why the last ReadPicture failed: one short line of text.
+const char* PictureError();
+
 // ---- Memory and program end ------------------------------------------------
 
 void* farmalloc(unsigned long bytes);   // null when no memory is left

@@ -101,8 +101,6 @@ bool SdlBackend::Open() {
 
   shown_.assign(kScreenWidth * kScreenHeight * 3, 0);
   Upload();
-  SDL_ShowWindow(window_);
-  Draw();
   SDL_PumpEvents();
   const SDL_Keymod mods = SDL_GetModState();
   SetLockStates((mods & KMOD_CAPS) != 0, (mods & KMOD_NUM) != 0, (mods & KMOD_SCROLL) != 0);
@@ -251,6 +249,10 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
     case SDL_KEYUP:
       HandleKey(event.key);
       break;
+    case SDL_DROPFILE:
+      DropFile(event.drop.file);
+      SDL_free(event.drop.file);
+      break;
     case SDL_WINDOWEVENT:
       if (event.window.windowID != SDL_GetWindowID(window_)) break;
       switch (event.window.event) {
@@ -354,6 +356,9 @@ void SdlBackend::Present(const Picture& picture) {
 
 void SdlBackend::ShowFrame() {
   Upload();
+  // Shown with its first picture: a program that stops during its start-up
+  // (a picture named on its command line cannot be read) shows no window.
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) != 0) SDL_ShowWindow(window_);
   Draw();
   frame_pending_ = false;
   last_draw_ns_ = HostNs();

@@ -153,6 +153,46 @@ TEST(Startup, EndsWithEscOrAltX) {
   EXPECT_EQ(run.status, 3);
 }
 
+// Keys pressed and released during the start-up fade (about a second) do
+// nothing; a key still held when the loop starts acts as held.
+TEST(Startup, KeysOfTheFadeDoNotAct) {
+  Sandbox reference;
+  ASSERT_EQ(reference.Gawi(std::string(kStarted) + "snapshot start.png\ntap ESC\n").status, 0);
+  const Image start = reference.Snapshot("start.png");
+  ASSERT_EQ(start.width, 320);
+  const struct {
+    const char* keys;  // from 300 ms on
+    bool ends;         // gawi ends before the picture is up for long
+    bool moved;        // the box left the start-up place
+  } cases[] = {
+      {"tap ESC\n", false, false},
+      {"down LALT\ntap X\nup LALT\n", false, false},
+      {"tap F2\n", false, false},
+      {"tap F1\n", false, false},
+      {"tap RIGHT\ntap DOWN\n", false, false},
+      {"down ESC\nwait 1000\nup ESC\n", true, false},
+      {"down RIGHT\nwait 1000\nup RIGHT\n", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Sandbox box;
+    const e2e::Run run = box.Gawi(std::string("wait 300\n") + c.keys +
+                                  "wait 1700\nsnapshot after.png\ntap ESC\n");
+    EXPECT_EQ(run.status, 0) << "the last Esc ends gawi " << run.err;
+    EXPECT_EQ(CountTones(run, 3000) + CountTones(run, 2000), 0) << "no dialog and no help screen";
+    if (c.ends) {
+      EXPECT_FALSE(fs::exists(box / "after.png")) << "ended on the loop's first pass";
+      continue;
+    }
+    const Image after = box.Snapshot("after.png");
+    if (after.width != 320) {
+      ADD_FAILURE() << "gawi ended early";
+      continue;
+    }
+    EXPECT_EQ(after.rgb != start.rgb, c.moved);
+  }
+}
+
 // The read-out keeps away from the box: it moves to the top once the box's
 // first corner goes below row 100 and back when it comes above it again.
 TEST(Readout, SwitchesSidesAtRow100) {

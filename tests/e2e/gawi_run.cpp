@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -39,7 +40,8 @@ Sandbox::~Sandbox() {
   fs::remove_all(dir_, ignored);
 }
 
-Run Sandbox::Gawi(const std::string& script, const std::string& work) const {
+Run Sandbox::Gawi(const std::string& script, const std::string& work,
+                  const std::vector<std::string>& args) const {
   const fs::path cwd = work.empty() ? dir_ : dir_ / work;
   const fs::path script_path = dir_ / ".script";
   const fs::path tones_path = dir_ / ".tones";
@@ -68,10 +70,13 @@ Run Sandbox::Gawi(const std::string& script, const std::string& work) const {
   posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::string exe = GAWI_EXE;
-  char* argv[] = {exe.data(), nullptr};
+  std::vector<std::string> arg_strings = args;
+  std::vector<char*> argv = {exe.data()};
+  for (auto& arg : arg_strings) argv.push_back(arg.data());
+  argv.push_back(nullptr);
   pid_t pid = 0;
   Run run;
-  if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data()) == 0) {
+  if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
     int status = 0;
     waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -108,5 +113,13 @@ std::vector<std::uint8_t> ReadFile(const fs::path& path) {
 }
 
 fs::path GawiHome() { return fs::path(GAWI_EXE).parent_path(); }
+
+std::string PythonWithPillow() {
+  for (const char* python : {"/usr/bin/python3", "python3"}) {
+    const std::string check = std::string(python) + " -c 'import PIL.Image' >/dev/null 2>&1";
+    if (std::system(check.c_str()) == 0) return python;
+  }
+  return "";
+}
 
 }  // namespace e2e

@@ -40,8 +40,10 @@ class Sandbox {
   const std::filesystem::path& dir() const { return dir_; }
   std::filesystem::path operator/(const std::string& name) const { return dir_ / name; }
   // Runs gawi with `script` in `work` (a directory below the sandbox, or the
-  // sandbox itself when empty). Snapshots named in the script are relative to it.
-  Run Gawi(const std::string& script, const std::string& work = "") const;
+  // sandbox itself when empty), with `args` after the program's name.
+  // Snapshots named in the script are relative to it.
+  Run Gawi(const std::string& script, const std::string& work = "",
+           const std::vector<std::string>& args = {}) const;
   // A snapshot the script wrote.
   Image Snapshot(const std::string& name, const std::string& work = "") const;
 
@@ -53,5 +55,7 @@ Image ReadPng(const std::filesystem::path& path);
 std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path);
 // The directory that holds the gawi executable and its pictures.
 std::filesystem::path GawiHome();
+// A Python interpreter with Pillow, or "" when there is none.
+std::string PythonWithPillow();
 
 }  // namespace e2e

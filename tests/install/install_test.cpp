@@ -253,7 +253,8 @@ void ExpectInstalledTree(const fs::path& root) {
   const fs::path desktop = root / "share/applications/gawi.desktop";
   ASSERT_TRUE(fs::is_regular_file(desktop));
   // The entry starts what is installed on the PATH, with the icon installed.
-  const std::string exec = DesktopValue(desktop, "Exec");
+  const std::string command = DesktopValue(desktop, "Exec");
+  const std::string exec = command.substr(0, command.find(' '));
   const std::string icon = DesktopValue(desktop, "Icon");
   const bool gzipped = fs::exists(root / "share/man/man1/gawi.1.gz");
   std::set<std::string> expected = {"lib/gawi/gawi",

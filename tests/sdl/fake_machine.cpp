@@ -20,5 +20,6 @@ void FollowLockStates(bool caps, bool num, bool scroll) {
   gawi_test::Fake().followed.push_back({caps, num, scroll});
 }
 void RequestQuit(int) { ++gawi_test::Fake().quits; }
+void DropFile(const std::string& host) { gawi_test::Fake().drops.push_back(host); }
 
 }  // namespace pc::detail

@@ -2,6 +2,7 @@
 // asks of it.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/backend.h"
@@ -25,6 +26,7 @@ struct FakeMachine {
   std::vector<LockStates> followed;  // FollowLockStates calls
   int releases = 0;  // ReleaseAllKeys calls
   int quits = 0;     // RequestQuit calls
+  std::vector<std::string> drops;  // DropFile calls
 };
 
 // Cleared by assigning FakeMachine{}.

@@ -55,6 +55,8 @@ class SdlWindow : public testing::Test {
     ASSERT_NE(backend_, nullptr) << SDL_GetError();
     sdl_ = static_cast<pc::detail::SdlBackend*>(backend_.get());
     window_ = sdl_->window();
+    // The machine presents its display at its first tick.
+    backend_->Present(Picture{std::vector<std::uint8_t>(kScreenWidth * kScreenHeight * 3, 0)});
   }
 
   // The machine clock runs on, one tick a millisecond.
