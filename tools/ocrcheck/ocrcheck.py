@@ -2,7 +2,7 @@
 """ocrcheck: how well an OCR reader reads text drawn with gawi's built-in fonts.
 
   ocrcheck.py HANPRINT WORK_DIR [--min-english R] [--min-sentences R]
-              [--min-syllables R] [--confusions N]
+              [--min-syllables R] [--confusions N] [--only TEXT]
 
 Three texts that the fonts were never drawn against are rendered with
 hanprint, enlarged 1x and 3x (nearest neighbour, as the window does) and read
@@ -172,6 +172,8 @@ def main():
     parser.add_argument("--min-sentences", type=float, default=0)
     parser.add_argument("--min-syllables", type=float, default=0)
     parser.add_argument("--confusions", type=int, default=8)
+    parser.add_argument("--only", choices=["english", "sentences", "syllables"],
+                        help="measure one of the three texts")
     args = parser.parse_args()
     if shutil.which("tesseract") is None or Image is None:
         print("ocrcheck: needs tesseract (tesseract-ocr-eng, -kor) and Pillow (python3-pil)")
@@ -183,6 +185,8 @@ def main():
              ("syllables", syllables(rng), "kor", args.min_syllables)]
     failed = False
     for name, lines, lang, bound in texts:
+        if args.only not in (None, name):
+            continue
         for scale in (1, 3):
             share, errors = measure(args.hanprint, args.work, name, lines, lang, scale)
             worst = " ".join("%s×%d" % e for e in errors.most_common(args.confusions))
