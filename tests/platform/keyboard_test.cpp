@@ -166,6 +166,20 @@ TEST_F(KeyboardTest, PrintScreenAndPauseSendTheirSequences) {
   EXPECT_TRUE(Buffered().empty());
 }
 
+// Print Screen's E0 2A is no left Shift, neither while the key is held nor
+// for a letter typed meanwhile.
+TEST_F(KeyboardTest, PrintScreenHeldIsNoShift) {
+  ScheduleKey(10, pc::detail::kPrintScreen, true);
+  ScheduleTap(100, kA, 10);
+  ScheduleKey(200, pc::detail::kPrintScreen, false);
+  pc::delay(50);
+  EXPECT_EQ(Shift(), 0) << "held";
+  pc::delay(100);
+  EXPECT_EQ(Buffered(), (std::vector<std::uint16_t>{0x1E61})) << "a, not A";
+  pc::delay(100);
+  EXPECT_EQ(Shift(), 0) << "released";
+}
+
 TEST_F(KeyboardTest, TypematicRepeatsAfterHalfASecondThirtyTimesASecond) {
   ScheduleKey(100, kA, true);
   ScheduleKey(1090, kA, false);
@@ -191,6 +205,18 @@ TEST_F(KeyboardTest, OnlyTheLastKeyPressedRepeats) {
   EXPECT_EQ(TimesOf(0x30).front(), 300u);
   EXPECT_EQ(TimesOf(0x30)[1], 800u);
   EXPECT_LT(TimesOf(0x30).back(), 1000u);
+}
+
+TEST_F(KeyboardTest, ReleasingAnotherKeyLeavesTheRepeatGoing) {
+  ScheduleKey(100, kA, true);
+  ScheduleKey(300, kB, true);
+  ScheduleKey(500, kA, false);
+  ScheduleKey(1000, kB, false);
+  pc::delay(1100);
+  const auto makes = TimesOf(0x30);
+  ASSERT_GE(makes.size(), 2u) << "B still repeats after A went up";
+  EXPECT_EQ(makes[1], 800u);
+  EXPECT_EQ(makes.size(), 7u) << "the press and repeats at 800, 834, 867, 900, 934, 967";
 }
 
 TEST_F(KeyboardTest, BiosBufferGetsTheCharacterOfEachKey) {
@@ -267,6 +293,18 @@ TEST_F(KeyboardTest, BufferWrapsAndDropsKeysWhenFull) {
   ScheduleBytes(40, {0x30});
   pc::delay(20);
   EXPECT_EQ(Buffered(), (std::vector<std::uint16_t>{0x3062}));
+}
+
+// The controller hands over one byte a millisecond however often the program
+// reaches a service point: a grey key's two bytes are 1 ms apart.
+TEST_F(KeyboardTest, OneByteAMillisecondAlsoForAFastPollingLoop) {
+  ScheduleBytes(10, {0xE0, 0x48, 0xE0, 0xC8});
+  for (int pass = 0; pass < 60; ++pass) {
+    pc::delay(0);
+    pc::Idle();
+  }
+  ASSERT_EQ(seen.size(), 4u);
+  for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i].ms, 10 + i) << "byte " << i;
 }
 
 TEST_F(KeyboardTest, NoInterruptWhileInterruptsAreDisabled) {
