@@ -11,7 +11,6 @@ namespace app {
 namespace {
 
 constexpr std::uint8_t kEsc = 0x01;
-constexpr std::uint8_t kEnter = 0x1C;
 
 constexpr auto kSavePrompt = u8"저장할 화일이름을 입력하세요.. "_johab;
 constexpr auto kSaveFailed = u8"저장하지 못했습니다."_johab;
@@ -68,7 +67,6 @@ void SaveRegion() {
              0) == 0) {
     ChangeFileExt(infile, infile, "PCX");
     if (Pcx.Save(infile, x1, y1, x2, y2, backgrdScr) != 0) ReportSaveFailure();
-    IgnoreUntilReleased(kEnter);
   } else {
     IgnoreUntilReleased(kEsc);
   }
@@ -89,7 +87,6 @@ void LoadPicture() {
     Pcx.FadeIn(50);
     SearchColors();
     PutData();
-    IgnoreUntilReleased(kEnter);
   } else {
     Pcx.Copy(backgrdScr, currentScr);
     PutData();
