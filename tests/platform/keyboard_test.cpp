@@ -207,6 +207,18 @@ TEST_F(KeyboardTest, OnlyTheLastKeyPressedRepeats) {
   EXPECT_LT(TimesOf(0x30).back(), 1000u);
 }
 
+// E0 before a Shift code is a fake shift: it neither sets nor clears one.
+TEST_F(KeyboardTest, FakeShiftsChangeNoShiftState) {
+  ScheduleBytes(10, {0xE0, 0x2A, 0xE0, 0x36});
+  pc::delay(20);
+  EXPECT_EQ(Shift(), 0) << "fake makes";
+  ScheduleKey(30, kLeftShift, true);
+  ScheduleKey(30, kRightShift, true);
+  ScheduleBytes(40, {0xE0, 0xAA, 0xE0, 0xB6});
+  pc::delay(40);
+  EXPECT_EQ(Shift(), 0x03) << "fake breaks";
+}
+
 TEST_F(KeyboardTest, ReleasingAnotherKeyLeavesTheRepeatGoing) {
   ScheduleKey(100, kA, true);
   ScheduleKey(300, kB, true);
