@@ -319,6 +319,18 @@ TEST_F(KeyboardTest, OneByteAMillisecondAlsoForAFastPollingLoop) {
   for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i].ms, 10 + i) << "byte " << i;
 }
 
+// Port 64h bit 0: a byte waits at port 60h.
+TEST_F(KeyboardTest, StatusPortTellsWhetherBytesWait) {
+  EXPECT_EQ(pc::inportb(0x64) & 1, 0);
+  ScheduleBytes(10, {0x1E, 0x9E});
+  pc::disable();
+  pc::delay(20);
+  EXPECT_EQ(pc::inportb(0x64) & 1, 1) << "bytes held back while interrupts are off";
+  pc::enable();
+  pc::delay(5);
+  EXPECT_EQ(pc::inportb(0x64) & 1, 0);
+}
+
 TEST_F(KeyboardTest, NoInterruptWhileInterruptsAreDisabled) {
   ScheduleTap(10, kA, 20);
   pc::disable();
