@@ -13,7 +13,6 @@ namespace app {
 namespace {
 
 constexpr std::uint8_t kEsc = 0x01;
-constexpr std::uint8_t kEnter = 0x1C;
 constexpr std::size_t kPathBytes = 100;
 
 constexpr auto kSavePrompt = u8"저장할 화일이름을 입력하세요.. "_johab;
@@ -90,7 +89,6 @@ void SaveRegion() {
     const bool named = SavePath(infile, path);
     if (named && std::strlen(path) < sizeof infile) std::strcpy(infile, path);
     if (!named || Pcx.Save(path, x1, y1, x2, y2, backgrdScr) != 0) ReportSaveFailure();
-    IgnoreUntilReleased(kEnter);
   } else {
     IgnoreUntilReleased(kEsc);
   }
@@ -116,7 +114,6 @@ void LoadPicture() {
   if (DirBox(file, 100, 50, "*.pcx") == 0) {
     ChangeFileExt(file, file, "PCX");
     ShowPicture(file, [](const char* path) { Pcx.Load(path, backgrdScr, 1); });
-    IgnoreUntilReleased(kEnter);
   } else {
     Pcx.Copy(backgrdScr, currentScr);
     PutData();

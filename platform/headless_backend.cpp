@@ -34,6 +34,7 @@
 // exit sequence with exit status 3 and a message on stderr.
 #include "platform/headless.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -49,6 +50,7 @@ constexpr std::uint64_t kTapGapMs = 30;
 constexpr std::uint64_t kScriptIdleLimitMs = 10'000;
 // In-process tests get longer: the bound only catches code that hangs.
 constexpr std::uint64_t kTestingIdleLimitMs = 60'000;
+constexpr std::uint64_t kLastScriptMs = UINT64_MAX / kNsPerMs - kScriptIdleLimitMs - kTapGapMs;
 
 constexpr PcKey kLeftShift = 0x2A;
 
@@ -138,6 +140,10 @@ void HeadlessBackend::LoadScript(const std::filesystem::path& script) {
     const auto ms_arg = [&](const std::string& value) {
       std::uint64_t ms = 0;
       if (!ParseMs(value, ms)) ScriptError(script, number, "not a time in ms: \"" + value + "\"");
+      // The running time, plus the idle limit, must stay on the clock (ns in 64 bits).
+      if (at > kLastScriptMs || ms > kLastScriptMs - at) {
+        ScriptError(script, number, "the script runs past the clock's range");
+      }
       return ms;
     };
     if (command == "wait") {

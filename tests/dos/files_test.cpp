@@ -86,7 +86,7 @@ TEST_F(FilesTest, DirectoriesAndPipesAreNotFiles) {
 
 TEST_F(FilesTest, ForbiddenNamesAreNeverCreatedOrOpened) {
   for (const char* name : {"*.PCX", "A?.PCX", "A\"B.PCX", "A<B.PCX", "A>B.PCX", "A|B.PCX", "A\x01.PCX",
-                           "A:B.PCX", "", "SUB\\*.PCX"}) {
+                           "A:B.PCX", "AB:C.PCX", "AB\x7F.PCX", "", "SUB\\*.PCX"}) {
     EXPECT_EQ(pc::open(name, pc::kCreate | pc::kTruncate | pc::kWrite, pc::kPermRead | pc::kPermWrite), -1) << name;
     EXPECT_EQ(pc::open(name, pc::kRead), -1) << name;
   }

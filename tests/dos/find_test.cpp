@@ -1,5 +1,6 @@
 // The directory search: order, attributes, wildcards, robustness.
 #include "tests/dos/dos_fixture.h"
+#include "tests/hostile/hostile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -123,15 +124,26 @@ TEST_F(FindTest, ChangesDuringASearch) {
   EXPECT_NE(pc::findnext(&block), 0);
 }
 
+// Run as nobody in a child: permissions do not bind root. The directory may
+// be entered but not listed.
 TEST_F(FindTest, UnreadableDirectoryStillLeadsOut) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   MakeFile("LOCKED/X.PCX");
-  fs::permissions(root_ / "LOCKED", fs::perms::owner_exec);
-  EXPECT_EQ(Names("LOCKED\\*.*", pc::FA_DIREC), (NameList{".", ".."}));
-  ASSERT_EQ(pc::chdir("LOCKED"), 0);
-  EXPECT_EQ(Names("*.*", pc::FA_DIREC), (NameList{".", ".."}));
-  EXPECT_EQ(pc::chdir(".."), 0);
-  EXPECT_EQ(fs::current_path(), root_);
+  fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(root_ / "LOCKED", fs::perms::owner_exec | fs::perms::others_exec);
+  HOSTILE_EXPECT_CHILD(hostile::InChild([this] {
+    if (!hostile::DropRoot()) return hostile::kSkipped;
+    if (Names("LOCKED\\*.*", pc::FA_DIREC) != NameList{".", ".."}) {
+      return hostile::ChildFailure("LOCKED\\*.* lists more than . and ..");
+    }
+    if (pc::chdir("LOCKED") != 0) return hostile::ChildFailure("chdir LOCKED failed");
+    if (Names("*.*", pc::FA_DIREC) != NameList{".", ".."}) {
+      return hostile::ChildFailure("*.* inside LOCKED lists more than . and ..");
+    }
+    if (pc::chdir("..") != 0) return hostile::ChildFailure("chdir .. failed");
+    if (fs::current_path() != root_) return hostile::ChildFailure("not back in the test directory");
+    return 0;
+  }));
 }
 
 TEST_F(FindTest, SearchesAreIndependentAndCanBeAbandoned) {

@@ -1,6 +1,8 @@
 // DOS paths: drive, separators, case, aliases, working directory.
 #include "tests/dos/dos_fixture.h"
 
+#include <algorithm>
+
 namespace dos_test {
 namespace {
 
@@ -83,6 +85,43 @@ TEST_F(PathsTest, AliasesAreListedAndAccepted) {
   ASSERT_EQ(pc::chdir("longdi~1"), 0);
   EXPECT_EQ(fs::current_path(), root_ / "Long Directory Name");
   EXPECT_EQ(Cwd(), DosPathOf(root_) + "\\Long Directory Name");
+}
+
+// Past ~9 the tail takes a third character and the base gives up one more.
+TEST_F(PathsTest, AliasesPastNineKeepEightCharacters) {
+  for (int i = 1; i <= 12; ++i) MakeFile("holiday picture " + std::to_string(100 + i) + ".pcx", std::to_string(i));
+  std::vector<std::string> want{".", ".."};
+  for (int i = 1; i <= 9; ++i) want.push_back("HOLIDA~" + std::to_string(i) + ".PCX");
+  for (int i = 10; i <= 12; ++i) want.push_back("HOLID~" + std::to_string(i) + ".PCX");
+  std::sort(want.begin() + 2, want.end());
+  EXPECT_EQ(Names("*.*", pc::FA_DIREC), want);
+  EXPECT_EQ(ReadDos("HOLIDA~9.PCX"), "9");
+  EXPECT_EQ(ReadDos("holid~10.pcx"), "10");
+  EXPECT_EQ(ReadDos("HOLID~12.PCX"), "12");
+}
+
+// What DOS allows in an 8.3 name, and what a host name with any other
+// character becomes: its alias, with the character replaced by _ (a blank or
+// a dot of the base dropped).
+TEST_F(PathsTest, ShortNamesTakeOnlyTheCharactersDosAllows) {
+  for (const char c : std::string("!#$%&'()-@^_`{}~")) {
+    SCOPED_TRACE(c);
+    SetUp();
+    const std::string name = std::string("A") + c + "B.PCX";
+    MakeFile(name, "kept");
+    EXPECT_EQ(Names("*.*", 0), std::vector<std::string>{name});
+    EXPECT_EQ(ReadDos(name.c_str()), "kept");
+    TearDown();
+  }
+  for (const char c : std::string("+,;=[]")) {
+    SCOPED_TRACE(c);
+    SetUp();
+    MakeFile(std::string("A") + c + "B.PCX", "aliased");
+    EXPECT_EQ(Names("*.*", 0), std::vector<std::string>{"A_B~1.PCX"});
+    EXPECT_EQ(ReadDos("A_B~1.PCX"), "aliased");
+    TearDown();
+  }
+  SetUp();
 }
 
 TEST_F(PathsTest, WorkingDirectoryRoundTrip) {

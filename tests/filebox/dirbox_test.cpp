@@ -245,6 +245,7 @@ TEST_F(DirBoxTest, PagingKeysMoveTheWindowAndTheHighlight) {
       {kDown, {12, 19}, 0},   // on the last entry
       {kPgUp, {4, 11}, 4000}, {kUp, {4, 10}, 0},       {kHome, {1, 1}, 4000},
       {kUp, {1, 1}, 0},       {kHome, {1, 1}, 0},      // on entry 1: nothing, no tone
+      {kPgUp, {1, 1}, 0},
       {kEnd, {12, 19}, 3000}, {kHome, {1, 1}, 4000},
   };
   std::uint64_t at = 1000;
@@ -353,6 +354,26 @@ TEST_F(DirBoxTest, EnterWalksDirectoriesAndReturnsTheChosenFile) {
   for (const pc::testing::Tone& t : pc::testing::Tones()) heard.push_back(t.hz);
   EXPECT_EQ(heard, (std::vector<unsigned>{2000, 2000}));
   EXPECT_EQ(scan[kEnter], 1) << "the chooser leaves the Enter key to its caller";
+}
+
+// Entering a directory from a window scrolled down shows the new list from
+// its first entry.
+TEST_F(DirBoxTest, EnteringADirectoryFromAScrolledWindowStartsAtTheTop) {
+  std::vector<std::string> names;
+  for (int i = 10; i < 20; ++i) names.push_back("SUB/D" + std::to_string(i) + "/");
+  names.push_back("SUB/D19/IN.PCX");
+  Layout("SUB", names);
+  startNum = 4;
+  crntNum = 11;  // <D19, the window's last row
+  Tap(1000, kEnter);
+  Tap(1500, kEsc);
+  char file[13] = "";
+  ASSERT_EQ(Run(file), -1);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"<.", "<..", "IN.PCX"}));
+  EXPECT_EQ(startNum, 1);
+  EXPECT_EQ(crntNum, 1);
+  ExpectWindow({"<..>", "IN.PCX", "", "", "", "", "", ""}, 0);
+  EXPECT_TRUE(OnlyTheBoxDrawn());
 }
 
 TEST_F(DirBoxTest, HeldDelRemovesOneFilePerPress) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace han_test {
 namespace {
@@ -104,6 +105,53 @@ TEST_F(OutTest, SingleCharacterFormContinuesAtThePen) {
                 x += 8;
               }
             }));
+}
+
+// A font in which every jamo cell differs: cell c sets one row, c % 16, to a
+// pattern of its own, so a syllable drawn from a wrong field shows.
+class DistinctCellsTest : public OutTest {
+ protected:
+  void SetUp() override {
+    OutTest::SetUp();
+    for (int c = 0; c < 360; ++c) {
+      unsigned char* cell = hangul + c * 32;
+      std::fill_n(cell, 32, 0);
+      cell[2 * (c % 16)] = static_cast<unsigned char>(c / 16 + 1);
+      cell[2 * (c % 16) + 1] = static_cast<unsigned char>(0x80 >> (c / 16 % 8));
+    }
+  }
+};
+
+TEST_F(DistinctCellsTest, EverySyllableIsDrawnFromItsOwnFields) {
+  struct Fields {
+    int initial, medial, final;
+  };
+  struct Line {
+    std::string text;
+    std::vector<Fields> fields;  // Johab field values: initial, medial, final
+  };
+  // All 21 vowels, with initials and finals from across their ranges.
+  const Line lines[] = {
+      {u8"가랜쌸컔껌멨옄톄논봘좴"_johab.c_str(),
+       {{2, 3, 1}, {7, 4, 5}, {12, 5, 9}, {17, 6, 13}, {3, 7, 17}, {8, 10, 22},
+        {13, 11, 26}, {18, 12, 1}, {4, 13, 5}, {9, 14, 9}, {14, 15, 13}}},
+      {u8"푐둈뿤쭤휀뛸슔츰긨맄힣"_johab.c_str(),
+       {{19, 18, 17}, {5, 19, 22}, {10, 20, 26}, {15, 21, 1}, {20, 22, 5}, {6, 23, 9},
+        {11, 26, 13}, {16, 27, 17}, {2, 28, 22}, {7, 29, 26}, {20, 29, 29}}},
+  };
+  for (const Line& line : lines) {
+    SCOPED_TRACE(line.text);
+    ClearFrame();
+    han.Out(line.text.c_str(), 0, 40, 7, 0);
+    EXPECT_EQ(Snapshot(), Drawn([&] {
+                for (std::size_t i = 0; i < line.fields.size(); ++i) {
+                  const Fields& f = line.fields[i];
+                  HanPutXy(static_cast<std::int8_t>(f.initial), static_cast<std::int8_t>(f.medial),
+                           static_cast<std::int8_t>(f.final), static_cast<std::int16_t>(16 * i), 40,
+                           7, 0);
+                }
+              }));
+  }
 }
 
 }  // namespace

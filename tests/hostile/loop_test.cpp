@@ -82,5 +82,25 @@ TEST_F(FarBox, ReadoutWiderThanItsPanelIsRedrawnWhole) {
   EXPECT_STREQ(app::buf, "xSize=99997. ySize=150000. ");
 }
 
+// At the edge: "xSize=100000. ySize=10000. " has its full stop in the first
+// cell past the shadow (columns 203-210); one column less and that cell is a
+// blank, so the stop must not stay behind.
+TEST_F(FarBox, ReadoutOneCellPastItsShadowIsRedrawnWhole) {
+  app::x1 = app::ox1 = 1;
+  app::x2 = app::ox2 = 100000;
+  app::dx = 99999;
+  app::y1 = app::oy1 = 1;
+  app::y2 = app::oy2 = 10000;
+  app::dy = 9999;
+  pc::testing::ScheduleKey(50, kCtrl, true);
+  pc::testing::ScheduleTap(60, kLeft, 10);
+  pc::testing::ScheduleKey(200, kCtrl, false);
+  pc::testing::ScheduleTap(400, kEsc);
+  app::SelectionLoop();
+  EXPECT_GE(passes, 3);
+  EXPECT_EQ(brokenPasses, 0);
+  EXPECT_STREQ(app::buf, "xSize=99999. ySize=10000. ");
+}
+
 }  // namespace
 }  // namespace hostile

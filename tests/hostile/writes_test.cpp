@@ -126,6 +126,35 @@ TEST(FailingWrites, StrayEntryWithTheTemporaryNameDoesNotStopTheSave) {
   }
 }
 
+// A save into another directory makes its temporary file there, beside the
+// target, so it works from a working directory that takes no files, and
+// leaves nothing behind in either.
+TEST(FailingWrites, SaveElsewhereNeedsNoRoomInTheWorkingDirectory) {
+  ScratchDir dir;
+  fs::create_directories(dir / "WORK");
+  fs::create_directories(dir / "SHOTS");
+  fs::permissions(dir / "WORK", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
+  fs::permissions(dir / "SHOTS", fs::perms::all);
+  HOSTILE_EXPECT_CHILD(InChild([&] {
+    if (!DropRoot()) return kSkipped;
+    pc::testing::Reset();
+    Pcx256 pcx(0x13);
+    const std::vector<unsigned char> frame = NoisyFrame();
+    if (pc::chdir(dir.Dos("WORK").c_str()) != 0) return ChildFailure("cannot enter WORK");
+    for (const std::string& name : {std::string("..\\SHOTS\\REL.PCX"), dir.Dos("SHOTS\\ABS.PCX")}) {
+      if (pcx.Save(name.c_str(), 0, 0, 99, 99, frame.data()) != 0) return ChildFailure("Save of " + name + " failed");
+    }
+    std::vector<std::string> left;
+    for (const char* sub : {"WORK", "SHOTS"}) {
+      for (const auto& entry : fs::directory_iterator(dir / sub)) left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    if (left != std::vector<std::string>{"ABS.PCX", "REL.PCX"}) return ChildFailure("other files were left behind");
+    return 0;
+  }));
+}
+
 // A file system of 256 KB filled up but for `leave` pages, for every number
 // of pages up to what the new picture takes and more, in a mount namespace
 // of the child's own; the target has one link (replaced by a rename) or two

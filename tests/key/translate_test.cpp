@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cctype>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -52,6 +55,53 @@ TEST(Scan2Asc, PlainShiftedAndCappedCharacters) {
     SHIFT = t.shift;
     EXPECT_EQ(Scan2Asc(t.key, t.cap), t.expected)
         << "key " << int{t.key} << " cap " << int{t.cap} << " shift " << t.shift;
+  }
+  SHIFT = 0;
+}
+
+// The US keyboard, row by row, as printed on its keys: the key numbers of
+// set 1 and what each key types without and with Shift.
+struct Row {
+  std::vector<std::int8_t> keys;
+  std::string plain;
+  std::string shifted;
+};
+
+std::vector<Row> UsLayout() {
+  std::vector<std::int8_t> digits{0x29};
+  for (std::int8_t key = 0x02; key <= 0x0D; ++key) digits.push_back(key);
+  std::vector<std::int8_t> top;
+  for (std::int8_t key = 0x10; key <= 0x1B; ++key) top.push_back(key);
+  top.push_back(0x2B);
+  std::vector<std::int8_t> home;
+  for (std::int8_t key = 0x1E; key <= 0x28; ++key) home.push_back(key);
+  std::vector<std::int8_t> bottom;
+  for (std::int8_t key = 0x2C; key <= 0x35; ++key) bottom.push_back(key);
+  return {
+      {digits, "`1234567890-=", "~!@#$%^&*()_+"},
+      {top, "qwertyuiop[]\\", "QWERTYUIOP{}|"},
+      {home, "asdfghjkl;'", "ASDFGHJKL:\""},
+      {bottom, "zxcvbnm,./", "ZXCVBNM<>?"},
+  };
+}
+
+TEST(Scan2Asc, EveryKeyOfTheUsLayoutTypesItsCharacters) {
+  for (const Row& row : UsLayout()) {
+    ASSERT_EQ(row.keys.size(), row.plain.size());
+    ASSERT_EQ(row.keys.size(), row.shifted.size());
+    for (std::size_t i = 0; i < row.keys.size(); ++i) {
+      const std::int8_t key = row.keys[i];
+      const auto lower = static_cast<std::int8_t>(std::tolower(row.shifted[i]));
+      SCOPED_TRACE(testing::Message() << "key " << int{key} << " '" << row.plain[i] << "'");
+      SHIFT = 0;
+      EXPECT_EQ(Scan2Asc(key, 0), row.plain[i]);
+      EXPECT_EQ(Scan2Asc(key, 1), std::toupper(row.plain[i])) << "cap";
+      SHIFT = 1;
+      EXPECT_EQ(Scan2Asc(key, 1), row.shifted[i]) << "Shift, cap";
+      EXPECT_EQ(Scan2Asc(key, 0), lower) << "Shift: letters keep their case from cap";
+      EXPECT_EQ(Asc2Scan(row.plain[i]), key);
+      EXPECT_EQ(Asc2Scan(lower), key);
+    }
   }
   SHIFT = 0;
 }

@@ -55,6 +55,21 @@ TEST_F(DacTest, ReadAndWriteIndexesAreSeparate) {
   EXPECT_EQ(Entry(5), (Rgb{7, 8, 9}));
 }
 
+TEST_F(DacTest, ReadIndexLeavesAWriteInProgressAlone) {
+  pc::outportb(0x3C8, 30);
+  Write({40, 41, 42});
+  pc::outportb(0x3C8, 20);
+  Write({4, 5});
+  pc::outportb(0x3C7, 30);  // the write goes on at entry 20, blue
+  EXPECT_EQ(pc::inportb(0x3C9), 40);
+  Write({6, 7, 8, 9});
+  EXPECT_EQ(Entry(20), (Rgb{4, 5, 6}));
+  EXPECT_EQ(Entry(21), (Rgb{7, 8, 9}));
+  EXPECT_EQ(Entry(30), (Rgb{40, 41, 42}));
+  EXPECT_EQ(pc::inportb(0x3C9), 41) << "and the read at entry 30, green";
+  EXPECT_EQ(pc::inportb(0x3C8), 22);
+}
+
 TEST_F(DacTest, EntryChangesOnlyWhenItsBlueArrives) {
   pc::outportb(0x3C8, 3);
   Write({63, 63, 63});

@@ -90,6 +90,51 @@ TEST_F(HeadlessTest, BadScriptStopsBeforeTheProgramRuns) {
   EXPECT_TRUE(run.tones.empty());
 }
 
+// Every mistake in a script stops the run with status 2 and names its line,
+// before the program starts (no tone).
+TEST_F(HeadlessTest, EveryScriptErrorExitsWithStatus2AndItsLine) {
+  struct Case {
+    const char* script;
+    const char* message;
+  };
+  const std::string twentyWaits = [] {
+    std::string script;
+    for (int i = 0; i < 20; ++i) script += "wait 999999999999\n";
+    return script + "tap ESC\n";
+  }();
+  const Case cases[] = {
+      {"wait\n", "keys.txt:1: wrong number of arguments to \"wait\""},
+      {"wait 1 2\n", "keys.txt:1: wrong number of arguments to \"wait\""},
+      {"# note\n\ndown\n", "keys.txt:3: wrong number of arguments to \"down\""},
+      {"up a b\n", "keys.txt:1: wrong number of arguments to \"up\""},
+      {"tap\n", "keys.txt:1: wrong number of arguments to \"tap\""},
+      {"tap a 10 20\n", "keys.txt:1: wrong number of arguments to \"tap\""},
+      {"snapshot\n", "keys.txt:1: wrong number of arguments to \"snapshot\""},
+      {"snapshot a.png b.png\n", "keys.txt:1: wrong number of arguments to \"snapshot\""},
+      {"locks caps\n", "keys.txt:1: wrong number of arguments to \"locks\""},
+      {"locks caps on off\n", "keys.txt:1: wrong number of arguments to \"locks\""},
+      {"locks shift on\n", "keys.txt:1: unknown lock \"shift\""},
+      {"locks caps yes\n", "keys.txt:1: a lock is \"on\" or \"off\""},
+      {"wait -1\n", "keys.txt:1: not a time in ms: \"-1\""},
+      {"wait 1.5\n", "keys.txt:1: not a time in ms: \"1.5\""},
+      {"tap a x\n", "keys.txt:1: not a time in ms: \"x\""},
+      {"wait 18446744073709551616\n", "keys.txt:1: not a time in ms: \"18446744073709551616\""},
+      {"tap a 99999999999999999999999\n", "keys.txt:1: not a time in ms"},
+      {twentyWaits.c_str(), "keys.txt:19: "},
+      {"type caf\xc3\xa9\n", "keys.txt:1: cannot type"},
+      {"press a\n", "keys.txt:1: unknown command \"press\""},
+      {"wait 10\ndown ESCAPE\n", "keys.txt:2: unknown key \"ESCAPE\""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const DemoRun run = Demo(c.script, "bad" + std::to_string(n++));
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_TRUE(run.tones.empty());
+  }
+}
+
 TEST_F(HeadlessTest, RunEndsTenSecondsAfterTheScriptThroughTheExitSequence) {
   const DemoRun run = Demo("wait 500\ntap SPACE\n", "stuck");
   EXPECT_EQ(run.status, 3);

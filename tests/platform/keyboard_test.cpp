@@ -166,6 +166,20 @@ TEST_F(KeyboardTest, PrintScreenAndPauseSendTheirSequences) {
   EXPECT_TRUE(Buffered().empty());
 }
 
+// Print Screen's E0 2A is no left Shift, neither while the key is held nor
+// for a letter typed meanwhile.
+TEST_F(KeyboardTest, PrintScreenHeldIsNoShift) {
+  ScheduleKey(10, pc::detail::kPrintScreen, true);
+  ScheduleTap(100, kA, 10);
+  ScheduleKey(200, pc::detail::kPrintScreen, false);
+  pc::delay(50);
+  EXPECT_EQ(Shift(), 0) << "held";
+  pc::delay(100);
+  EXPECT_EQ(Buffered(), (std::vector<std::uint16_t>{0x1E61})) << "a, not A";
+  pc::delay(100);
+  EXPECT_EQ(Shift(), 0) << "released";
+}
+
 TEST_F(KeyboardTest, TypematicRepeatsAfterHalfASecondThirtyTimesASecond) {
   ScheduleKey(100, kA, true);
   ScheduleKey(1090, kA, false);
@@ -191,6 +205,30 @@ TEST_F(KeyboardTest, OnlyTheLastKeyPressedRepeats) {
   EXPECT_EQ(TimesOf(0x30).front(), 300u);
   EXPECT_EQ(TimesOf(0x30)[1], 800u);
   EXPECT_LT(TimesOf(0x30).back(), 1000u);
+}
+
+// E0 before a Shift code is a fake shift: it neither sets nor clears one.
+TEST_F(KeyboardTest, FakeShiftsChangeNoShiftState) {
+  ScheduleBytes(10, {0xE0, 0x2A, 0xE0, 0x36});
+  pc::delay(20);
+  EXPECT_EQ(Shift(), 0) << "fake makes";
+  ScheduleKey(30, kLeftShift, true);
+  ScheduleKey(30, kRightShift, true);
+  ScheduleBytes(40, {0xE0, 0xAA, 0xE0, 0xB6});
+  pc::delay(40);
+  EXPECT_EQ(Shift(), 0x03) << "fake breaks";
+}
+
+TEST_F(KeyboardTest, ReleasingAnotherKeyLeavesTheRepeatGoing) {
+  ScheduleKey(100, kA, true);
+  ScheduleKey(300, kB, true);
+  ScheduleKey(500, kA, false);
+  ScheduleKey(1000, kB, false);
+  pc::delay(1100);
+  const auto makes = TimesOf(0x30);
+  ASSERT_GE(makes.size(), 2u) << "B still repeats after A went up";
+  EXPECT_EQ(makes[1], 800u);
+  EXPECT_EQ(makes.size(), 7u) << "the press and repeats at 800, 834, 867, 900, 934, 967";
 }
 
 TEST_F(KeyboardTest, BiosBufferGetsTheCharacterOfEachKey) {
@@ -267,6 +305,30 @@ TEST_F(KeyboardTest, BufferWrapsAndDropsKeysWhenFull) {
   ScheduleBytes(40, {0x30});
   pc::delay(20);
   EXPECT_EQ(Buffered(), (std::vector<std::uint16_t>{0x3062}));
+}
+
+// The controller hands over one byte a millisecond however often the program
+// reaches a service point: a grey key's two bytes are 1 ms apart.
+TEST_F(KeyboardTest, OneByteAMillisecondAlsoForAFastPollingLoop) {
+  ScheduleBytes(10, {0xE0, 0x48, 0xE0, 0xC8});
+  for (int pass = 0; pass < 60; ++pass) {
+    pc::delay(0);
+    pc::Idle();
+  }
+  ASSERT_EQ(seen.size(), 4u);
+  for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i].ms, 10 + i) << "byte " << i;
+}
+
+// Port 64h bit 0: a byte waits at port 60h.
+TEST_F(KeyboardTest, StatusPortTellsWhetherBytesWait) {
+  EXPECT_EQ(pc::inportb(0x64) & 1, 0);
+  ScheduleBytes(10, {0x1E, 0x9E});
+  pc::disable();
+  pc::delay(20);
+  EXPECT_EQ(pc::inportb(0x64) & 1, 1) << "bytes held back while interrupts are off";
+  pc::enable();
+  pc::delay(5);
+  EXPECT_EQ(pc::inportb(0x64) & 1, 0);
 }
 
 TEST_F(KeyboardTest, NoInterruptWhileInterruptsAreDisabled) {

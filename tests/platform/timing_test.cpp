@@ -54,6 +54,20 @@ TEST_F(TimingTest, SpeakerHistoryHasStartAndDuration) {
   EXPECT_EQ(tones[2].duration_ms, 7u) << "still sounding: up to now";
 }
 
+TEST_F(TimingTest, TheSameFrequencyAgainIsTheSameTone) {
+  pc::sound(1000);
+  pc::delay(30);
+  pc::sound(1000);
+  pc::delay(20);
+  pc::nosound();
+  pc::nosound();
+  pc::delay(5);
+  const auto tones = pc::testing::Tones();
+  ASSERT_EQ(tones.size(), 1u);
+  EXPECT_EQ(tones[0].start_ms, 0u);
+  EXPECT_EQ(tones[0].duration_ms, 50u);
+}
+
 TEST_F(TimingTest, DisplayIsPresentedAtMost70TimesASecondAndOnlyAfterChanges) {
   pc::BiosSetMode(0x13);
   for (int ms = 0; ms < 1000; ++ms) {

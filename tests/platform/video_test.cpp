@@ -103,11 +103,10 @@ TEST_F(VideoTest, DisplayShowsTheFrameThroughTheDacInMode13hOnly) {
   EXPECT_TRUE(std::all_of(picture.rgb.begin(), picture.rgb.end(), [](int c) { return c == 0; }));
 }
 
-// The nearest 8-bit value to c * 255 / 63, halves rounded up.
+// The nearest 8-bit value to c * 255 / 63 (never a tie): within half a step.
 TEST(Expand6To8, EveryValueIsTheNearestEightBitLevel) {
   for (unsigned c = 0; c < 64; ++c) {
     const unsigned got = pc::detail::Expand6To8(c);
-    EXPECT_EQ(got, (c * 255 + 31) / 63) << c;
     EXPECT_LE(2 * got * 63, 2 * c * 255 + 63) << c;
     EXPECT_GE(2 * got * 63 + 63, 2 * c * 255) << c;
   }

@@ -297,4 +297,27 @@ TEST_F(DrawTest, ColorChangeReplacesTheFirstColourInsideTheRectangle) {
   ExpectGuardsIntact();
 }
 
+// One-column, one-row and one-pixel rectangles: corners are inclusive.
+TEST_F(DrawTest, ColorChangeOfAThinRectangle) {
+  struct Case {
+    int x1, y1, x2, y2;
+  };
+  for (const Case c : {Case{7, 2, 7, 6}, Case{2, 7, 6, 7}, Case{7, 7, 7, 7}, Case{319, 199, 319, 199}}) {
+    SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2);
+    std::fill_n(Frame(), pc::kFrameBytes, 3);
+    scr.ColorChange(3, 9, c.x1, c.y1, c.x2, c.y2, Frame());
+    int changed = 0;
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 320; ++x) {
+        const bool inside = x >= c.x1 && x <= c.x2 && y >= c.y1 && y <= c.y2;
+        ASSERT_EQ(At(x, y), inside ? 9 : 3) << x << "," << y;
+        changed += inside;
+      }
+    }
+    EXPECT_EQ(changed, (c.x2 - c.x1 + 1) * (c.y2 - c.y1 + 1));
+    EXPECT_EQ(scr.ColorCount(c.x1, c.y1, c.x2, c.y2, Frame()), 1);
+  }
+  ExpectGuardsIntact();
+}
+
 }  // namespace

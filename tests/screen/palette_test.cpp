@@ -293,6 +293,19 @@ TEST_F(PaletteTest, RotateCyclesTheSavedRangeBothWays) {
   }
 }
 
+TEST_F(PaletteTest, RotateOfOneEntryRewritesOnlyThatEntry) {
+  for (const std::int8_t reverse : {0, 1}) {
+    SCOPED_TRACE(reverse);
+    for (int i = 0; i < 768; ++i) palette[i] = static_cast<std::int8_t>(i % 64);
+    scr.FillRGB(0, 256, 0, 0, 0, 0);
+    scr.Rotate(5, 5, reverse);
+    for (int i = 0; i < 768; ++i) ASSERT_EQ(palette[i], i % 64) << i;
+    for (int i = 0; i < 256; ++i) {
+      EXPECT_EQ(DacEntry(i), i == 5 ? Saved(5) : (Rgb{0, 0, 0})) << i;
+    }
+  }
+}
+
 TEST_F(PaletteTest, RotateOutsideItsRangeChangesNothing) {
   for (int i = 0; i < 768; ++i) palette[i] = static_cast<std::int8_t>(i % 64);
   scr.FillRGB(0, 256, 0, 0, 0, 0);
@@ -326,6 +339,27 @@ TEST_F(PaletteTest, GrayTurnsEveryEntryToItsGreyLevel) {
 }
 
 // ---- Frames --------------------------------------------------------------------
+
+TEST_F(PaletteTest, OverLapChangesNothing) {
+  std::vector<unsigned char> frame(pc::kFrameBytes);
+  for (int i = 0; i < pc::kFrameBytes; ++i) frame[i] = static_cast<unsigned char>(i * 7);
+  for (int i = 0; i < 768; ++i) palette[i] = static_cast<std::int8_t>(i % 61);
+  scr.SetRGB(3, 1, 2, 3, 0);
+  std::memcpy(pc::vram, frame.data(), frame.size());
+  crntX = 12, crntY = 34, crntColor = 5;
+  const auto dac = pc::testing::Dac();
+  std::int8_t saved[768];
+  std::memcpy(saved, palette, sizeof saved);
+  const auto ms = pc::testing::NowMs();
+  for (const int delay : {0, 1, 200, -1}) scr.OverLap(delay);
+  EXPECT_EQ(std::memcmp(pc::vram, frame.data(), frame.size()), 0);
+  EXPECT_EQ(pc::testing::Dac(), dac);
+  EXPECT_EQ(std::memcmp(palette, saved, sizeof saved), 0);
+  EXPECT_EQ(crntX, 12);
+  EXPECT_EQ(crntY, 34);
+  EXPECT_EQ(crntColor, 5);
+  EXPECT_EQ(pc::testing::NowMs(), ms) << "no waiting either";
+}
 
 TEST_F(PaletteTest, ClearAndCopyWholeFrames) {
   std::vector<unsigned char> a(pc::kFrameBytes), b(pc::kFrameBytes);
