@@ -1,4 +1,5 @@
 // The region selection loop and its size read-out.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,8 +13,11 @@ namespace {
 
 // Scan codes the loop polls.
 constexpr std::uint8_t kEsc = 0x01;
+constexpr std::uint8_t kTab = 0x0F;
 constexpr std::uint8_t kCtrl = 0x1D;
 constexpr std::uint8_t kX = 0x2D;
+constexpr std::uint8_t kLeftShift = 0x2A;
+constexpr std::uint8_t kRightShift = 0x36;
 constexpr std::uint8_t kAlt = 0x38;
 constexpr std::uint8_t kF1 = 0x3B;
 constexpr std::uint8_t kF2 = 0x3C;
@@ -65,9 +69,66 @@ void ForgetReleasedKeys() {
   }
 }
 
+// Tab acts once per press, so that each press is one tile.
+bool Tapped(std::uint8_t key) { return pressed[key] && !ignored[key]; }
+
+// The first place at or after 0 on the grid of `size` through `at` where a box
+// of that size lies inside 0 .. extent - 1; `at` itself when there is none.
+int FirstOnGrid(int at, int size, int extent) {
+  const int first = (at % size + size) % size;
+  return first + size <= extent ? first : at;
+}
+
+// The last such place; `at` itself when there is none.
+int LastOnGrid(int at, int size, int extent) {
+  const int first = FirstOnGrid(at, size, extent);
+  if (first + size > extent) return at;
+  return first + (extent - size - first) / size * size;
+}
+
+// Tab: the box steps by its own size to the next tile of the picture in
+// reading order, to the first tile of the next row past the right edge, and
+// to the first tile of the picture past the last row; Shift+Tab steps back
+// the same way. The box keeps its size and its corners their order.
+void StepBox(bool back) {
+  const int left = std::min(x1, x2);
+  const int top = std::min(y1, y2);
+  const int width = std::abs(x2 - x1) + 1;
+  const int height = std::abs(y2 - y1) + 1;
+  int toLeft = left;
+  int toTop = top;
+  if (!back) {
+    toLeft = left + width;
+    if (toLeft + width > pictureWidth) {
+      toLeft = FirstOnGrid(left, width, pictureWidth);
+      toTop = top + height;
+      if (toTop + height > pictureHeight) toTop = FirstOnGrid(top, height, pictureHeight);
+    }
+  } else {
+    toLeft = left - width;
+    if (toLeft < 0) {
+      toLeft = LastOnGrid(left, width, pictureWidth);
+      toTop = top - height;
+      if (toTop < 0) toTop = LastOnGrid(top, height, pictureHeight);
+    }
+  }
+  x1 += toLeft - left;
+  x2 += toLeft - left;
+  y1 += toTop - top;
+  y2 += toTop - top;
+}
+
 }  // namespace
 
 void (*afterPass)() = nullptr;
+
+void NotePicture(int loaded) {
+  pictureWidth = 320;
+  pictureHeight = 200;
+  if (loaded != 0) return;  // the cleared frame is the picture
+  pictureWidth = std::clamp(Pcx.header.x2 - Pcx.header.x1 + 1, 1, pictureWidth);
+  pictureHeight = std::clamp(Pcx.header.y2 - Pcx.header.y1 + 1, 1, pictureHeight);
+}
 
 void IgnoreUntilReleased(std::uint8_t key) { ignored[key & 0x7F] = true; }
 
@@ -91,6 +152,7 @@ void SelectionLoop() {
     }
     x1 = x2 - dx;
     y1 = y2 - dy;
+    if (Tapped(kTab)) StepBox(SHIFT || pressed[kLeftShift] || pressed[kRightShift]);
 
     Pcx.Box(ox1, oy1, ox2, oy2, boxColor, 0);
 

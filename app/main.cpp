@@ -43,7 +43,7 @@ int main(int /*argc*/, char* argv[]) {
   // A missing start-up picture fades in on black, not on stale memory.
   Pcx.Clear(0, backgrdScr);
   Scr.SetMode(0x13);
-  Pcx.Load(title.c_str(), backgrdScr, 1);
+  NotePicture(Pcx.Load(title.c_str(), backgrdScr, 1));
   Pcx.FadeOut(0);
   Pcx.Copy(backgrdScr, currentScr);
   Pcx.FadeIn(200);
