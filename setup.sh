@@ -3,9 +3,9 @@
 # are missing. Run as root it installs them; otherwise it says what to install.
 set -euo pipefail
 packages=(cmake g++ clang pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libsdl2-image-dev libmagick++-dev imagemagick netpbm python3-pil
+          libbenchmark-dev libsdl2-image-dev libglib2.0-dev libmagick++-dev imagemagick netpbm python3-pil
           xvfb xauth xdotool desktop-file-utils man-db dpkg-dev)
-[ "${1:-}" = "--run-only" ] && packages=(cmake g++ pkg-config libsdl2-dev libpng-dev)
+[ "${1:-}" = "--run-only" ] && packages=(cmake g++ pkg-config libsdl2-dev libpng-dev libglib2.0-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

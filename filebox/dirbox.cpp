@@ -212,7 +212,9 @@ int DirBox(char* file, int x, int y, const char* mask) {
       return 0;
     } else if (scan[kDel] != 0 && !delHeld && !IsDirectory(crntNum)) {
       delHeld = true;
-      if (pc::remove(dir[crntNum]) == 0) {
+      // The trash keeps the file for the user to restore; where none can
+      // take it, it is removed.
+      if (pc::trash(dir[crntNum]) == 0 || pc::remove(dir[crntNum]) == 0) {
         MakeList(mask);
         window.Redraw();
       }

@@ -16,6 +16,7 @@
 //   INT 9                getvect / setvect; the BIOS routine chains last
 //   0040h:0017h          bda.shift_state (BIOS shift-state word)
 //   0040h:001Ah/001Ch    bda.buffer_head / bda.buffer_tail
+//   trash                the desktop's trash, for a delete that can be undone
 //
 // Interrupts are delivered only at service points: delay, BusyWait and Idle.
 // A loop that polls key state must call Idle on every pass.
@@ -104,6 +105,9 @@ long lseek(int handle, long offset, int origin);          // new offset, or -1
 int close(int handle);
 int rename(const char* from, const char* to);              // 0, or -1
 int remove(const char* path);                              // 0, or non-zero
+// Moves a file to the desktop's trash, from where the user can restore it:
+// 0, or -1 when no trash can take it (or remove would refuse it).
+int trash(const char* path);
 
 // ---- DOS files by stream ---------------------------------------------------
 

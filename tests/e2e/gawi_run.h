@@ -41,7 +41,10 @@ class Sandbox {
   std::filesystem::path operator/(const std::string& name) const { return dir_ / name; }
   // Runs gawi with `script` in `work` (a directory below the sandbox, or the
   // sandbox itself when empty). Snapshots named in the script are relative to it.
-  Run Gawi(const std::string& script, const std::string& work = "") const;
+  // Its home is the sandbox's .home (HOME, XDG_DATA_HOME), unless `environment`
+  // ("NAME=value", "NAME=" to unset) says otherwise.
+  Run Gawi(const std::string& script, const std::string& work = "",
+           const std::vector<std::string>& environment = {}) const;
   // A snapshot the script wrote.
   Image Snapshot(const std::string& name, const std::string& work = "") const;
 
