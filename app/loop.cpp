@@ -118,6 +118,65 @@ void StepBox(bool back) {
   y2 += toTop - top;
 }
 
+// The mouse: the left button draws the box from where it went down to where
+// the pointer is; the right button carries the box along.
+bool drawing = false;
+bool carrying = false;
+int carriedX = 0, carriedY = 0;  // where the carrying pointer was last pass
+
+// Presses and releases made so far, for instance inside a command, are not
+// for the loop.
+void ForgetMouseSoFar() {
+  int x = 0, y = 0;
+  for (const int button : {pc::kMouseLeft, pc::kMouseRight}) {
+    pc::MousePresses(button, &x, &y);
+    pc::MouseReleases(button, &x, &y);
+  }
+  drawing = carrying = false;
+}
+
+// Where the button's drag stands: at the pointer while it is held, else where
+// it was let go. False once the button is up.
+bool DragPoint(int button, unsigned held, int pointerX, int pointerY, int& x, int& y) {
+  int upX = 0, upY = 0;
+  const bool released = pc::MouseReleases(button, &upX, &upY) > 0;
+  const bool down = (held & (1u << button)) != 0;
+  x = down || !released ? pointerX : upX;
+  y = down || !released ? pointerY : upY;
+  return down;
+}
+
+// Returns true while a button is held.
+bool TakeMouse() {
+  int x = 0, y = 0;
+  const unsigned held = pc::MouseStatus(&x, &y);
+  int pressX = 0, pressY = 0;
+  if (pc::MousePresses(pc::kMouseLeft, &pressX, &pressY) > 0) {
+    x1 = x2 = pressX;
+    y1 = y2 = pressY;
+    drawing = true;
+  }
+  if (drawing) {
+    drawing = DragPoint(pc::kMouseLeft, held, x, y, x2, y2);
+    dx = x2 - x1;
+    dy = y2 - y1;
+  }
+  if (pc::MousePresses(pc::kMouseRight, &pressX, &pressY) > 0) {
+    carriedX = pressX;
+    carriedY = pressY;
+    carrying = true;
+  }
+  if (carrying) {
+    int toX = 0, toY = 0;
+    carrying = DragPoint(pc::kMouseRight, held, x, y, toX, toY);
+    x2 += toX - carriedX;
+    y2 += toY - carriedY;
+    carriedX = toX;
+    carriedY = toY;
+  }
+  return held != 0;
+}
+
 }  // namespace
 
 void (*afterPass)() = nullptr;
@@ -133,6 +192,8 @@ void NotePicture(int loaded) {
 void IgnoreUntilReleased(std::uint8_t key) { ignored[key & 0x7F] = true; }
 
 void SelectionLoop() {
+  pc::MouseReset();
+  pc::MouseShow();
   Pcx.Box(x1, y1, x2, y2, boxColor, 0);
   for (;;) {
     TakePressedKeys();
@@ -141,6 +202,8 @@ void SelectionLoop() {
     if (Held(kDown)) y2 += step;
     if (Held(kLeft)) x2 -= step;
     if (Held(kRight)) x2 += step;
+    // A drag is followed closely, as the Shift key does for the keys.
+    const bool dragged = TakeMouse();
 
     step = CAPS ? 5 : 1;
 
@@ -167,7 +230,10 @@ void SelectionLoop() {
       command = false;
     }
     // Keys pressed inside a command belonged to it.
-    if (command) ForgetKeysPressedSoFar();
+    if (command) {
+      ForgetKeysPressedSoFar();
+      ForgetMouseSoFar();
+    }
 
     // The read-out keeps to the half of the screen away from the first corner.
     if (oy1 <= 100 && y1 > 100) {
@@ -190,7 +256,7 @@ void SelectionLoop() {
 
     Pcx.Box(x1, y1, x2, y2, boxColor, 0);
 
-    pc::delay(SHIFT ? 10 : 100);
+    pc::delay(SHIFT || dragged ? 10 : 100);
 
     ox1 = x1;
     oy1 = y1;

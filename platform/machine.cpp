@@ -81,6 +81,7 @@ void Machine::PowerOn() {
   keyboard = Keyboard{};
   bios_keyboard = BiosKeyboard{};
   speaker = Speaker{};
+  mouse = Mouse{};
   allocations_left = -1;
   quit_requested = false;
   quit_status = 0;

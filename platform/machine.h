@@ -9,6 +9,7 @@
 
 #include "platform/pc.h"  // first: see there
 #include "platform/backend.h"
+#include "platform/mouse.h"
 
 #include <array>
 #include <cstdint>
@@ -135,6 +136,7 @@ struct Machine {
   Keyboard keyboard;
   BiosKeyboard bios_keyboard;
   Speaker speaker;
+  Mouse mouse;
 
   // Far heap: allocations left before they start failing, or -1.
   long allocations_left = -1;

@@ -90,6 +90,26 @@ TEST_F(HeadlessTest, BadScriptStopsBeforeTheProgramRuns) {
   EXPECT_TRUE(run.tones.empty());
 }
 
+TEST_F(HeadlessTest, BadMouseCommandsStopBeforeTheProgramRuns) {
+  const struct {
+    const char* line;
+    const char* message;
+  } bad[] = {
+      {"move 10", "wrong number of arguments to \"move\""},
+      {"move 10 y", "not a whole number: \"y\""},
+      {"move 1.5 2", "not a whole number: \"1.5\""},
+      {"press", "wrong number of arguments to \"press\""},
+      {"press UP", "unknown mouse button \"UP\" (LEFT, RIGHT or MIDDLE)"},
+      {"release left", "unknown mouse button \"left\""},
+      {"wheel", "wrong number of arguments to \"wheel\""},
+  };
+  for (const auto& b : bad) {
+    const DemoRun run = Demo(std::string("move -3 400\npress LEFT\nwheel -2\n") + b.line + "\n", "bad");
+    EXPECT_EQ(run.status, 2) << b.line;
+    EXPECT_NE(run.err.find(std::string("keys.txt:4: ") + b.message), std::string::npos) << run.err;
+  }
+}
+
 TEST_F(HeadlessTest, RunEndsTenSecondsAfterTheScriptThroughTheExitSequence) {
   const DemoRun run = Demo("wait 500\ntap SPACE\n", "stuck");
   EXPECT_EQ(run.status, 3);
