@@ -17,5 +17,9 @@ void SetLockStates(bool caps, bool num, bool scroll) {
   gawi_test::Fake().locks.push_back({caps, num, scroll});
 }
 void RequestQuit(int) { ++gawi_test::Fake().quits; }
+void PostMouseMove(int, int) {}
+void PostMouseButton(int, bool) {}
+void PostMouseWheel(int) {}
+bool MousePointerShown() { return true; }
 
 }  // namespace pc::detail
