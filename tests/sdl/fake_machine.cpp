@@ -20,6 +20,6 @@ void RequestQuit(int) { ++gawi_test::Fake().quits; }
 void PostMouseMove(int, int) {}
 void PostMouseButton(int, bool) {}
 void PostMouseWheel(int) {}
-bool MousePointerShown() { return true; }
+bool MousePointerShown() { return gawi_test::Fake().pointer_shown; }
 
 }  // namespace pc::detail

@@ -24,6 +24,7 @@ struct FakeMachine {
   std::vector<LockStates> locks;
   int releases = 0;  // ReleaseAllKeys calls
   int quits = 0;     // RequestQuit calls
+  bool pointer_shown = true;  // what MousePointerShown answers
 };
 
 // Cleared by assigning FakeMachine{}.
