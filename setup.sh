@@ -5,10 +5,10 @@ set -euo pipefail
 # Every program the build and the tests call is listed: with
 # --no-install-recommends cmake comes without make.
 packages=(cmake make g++ clang pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libsdl2-image-dev libimagequant-dev libmagick++-dev imagemagick netpbm python3-pil
+          libbenchmark-dev libsdl2-image-dev libimagequant-dev libglib2.0-dev libmagick++-dev imagemagick netpbm python3-pil
           xvfb xauth xdotool openbox x11-utils x11-xkb-utils desktop-file-utils man-db dpkg-dev lintian)
 [ "${1:-}" = "--run-only" ] && packages=(cmake make g++ pkg-config libsdl2-dev libpng-dev
-                                         libsdl2-image-dev libimagequant-dev)
+                                         libsdl2-image-dev libimagequant-dev libglib2.0-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

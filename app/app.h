@@ -36,6 +36,9 @@ extern std::int8_t c2;
 // XOR colour of the selection box: c2, unless that is 0, which would not show.
 extern std::int8_t boxColor;
 
+// What the current picture covers of the background frame, from its top left.
+extern int pictureWidth, pictureHeight;
+
 extern char infile[14];  // the save name, kept between saves
 extern std::string help;   // full path of the help picture
 extern std::string title;  // full path of the start-up picture
@@ -52,6 +55,8 @@ void SelectionLoop();
 // background, the read-out and the XOR box (tests check that it does).
 extern void (*afterPass)();
 void PutData();
+// Takes the size of the picture just loaded (loaded: Load's result).
+void NotePicture(int loaded);
 void SaveRegion();
 void LoadPicture();
 // Replaces the picture as F3 does: the screen fades out, read(path) puts the
@@ -71,6 +76,11 @@ void LoadStartPicture(const char* name);
 // directory becomes the current one.
 void OpenDroppedPicture(const char* path);
 void HelpScreen();
+// Counts the number at the end of a file name's base name on (by 1) or
+// back (by -1): TILE07.PCX -> TILE08.PCX, TILE9 -> TILE10, A -> A1; false,
+// the name unchanged, when the base name would outgrow 8 characters or the
+// whole name len bytes, and when there is nothing to count back.
+bool CountName(char* name, int by, int len);
 void SearchColors();
 void Tone(unsigned hz, unsigned ms);
 // A key that ended a dialog acts again only after it has been released.

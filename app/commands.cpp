@@ -1,6 +1,10 @@
 // The three commands of the selection loop: save region (F2), load picture
 // (F3) and help screen (F1). Each starts with the selection box erased and
 // ends with the screen rebuilt from the background frame and a fresh read-out.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
 #include "app/app.h"
 #include "filebox/filebox.h"
 #include "han/johab.h"
@@ -14,6 +18,13 @@ namespace {
 
 constexpr std::uint8_t kEsc = 0x01;
 constexpr std::size_t kPathBytes = 100;
+constexpr std::uint8_t kUp = 0x48;
+constexpr std::uint8_t kDown = 0x50;
+
+// A count that would not fit the name: a short low tone, the name unchanged.
+constexpr unsigned kCountRefusedHz = 200;
+constexpr unsigned kCountRefusedMs = 60;
+constexpr std::size_t kBaseNameBytes = 8;
 
 constexpr auto kSavePrompt = u8"저장할 화일이름을 입력하세요.. "_johab;
 constexpr auto kSaveFailed = u8"저장하지 못했습니다."_johab;
@@ -53,7 +64,47 @@ bool SavePath(const char* typed, char (&path)[kPathBytes]) {
   return true;
 }
 
+void CountOn(char* name, std::int16_t len) {
+  if (!CountName(name, 1, len)) Tone(kCountRefusedHz, kCountRefusedMs);
+}
+
+void CountBack(char* name, std::int16_t len) {
+  if (!CountName(name, -1, len)) Tone(kCountRefusedHz, kCountRefusedMs);
+}
+
+// Up and Down in the save dialog count the name on and back.
+constexpr Hangul::EditKey kCountKeys[] = {{kUp, CountOn}, {kDown, CountBack}};
+
 }  // namespace
+
+bool CountName(char* name, int by, int len) {
+  const std::string text = name;
+  const std::size_t dot = std::min(text.find('.'), text.size());
+  const std::string base = text.substr(0, dot);
+  std::size_t digits = base.size();
+  while (digits > 0 && base[digits - 1] >= '0' && base[digits - 1] <= '9') --digits;
+  const std::string number = base.substr(digits);
+
+  std::string counted;
+  if (number.empty()) {
+    if (by < 0) return false;
+    counted = "1";
+  } else {
+    const unsigned long long value = std::stoull(number);
+    if (by < 0 && value == 0) return false;
+    counted = std::to_string(by < 0 ? value - 1 : value + 1);
+    // A number written with leading zeros keeps its width.
+    if (number[0] == '0' && counted.size() < number.size()) {
+      counted.insert(0, number.size() - counted.size(), '0');
+    }
+  }
+  const std::string result = base.substr(0, digits) + counted + text.substr(dot);
+  if (digits + counted.size() > kBaseNameBytes || result.size() > static_cast<std::size_t>(len)) {
+    return false;
+  }
+  std::memcpy(name, result.c_str(), result.size() + 1);
+  return true;
+}
 
 void Tone(unsigned hz, unsigned ms) {
   pc::sound(hz);
@@ -84,7 +135,7 @@ void SaveRegion() {
   Han.Out("File name : ", 36, 99, static_cast<std::uint8_t>(c1), 0);
   Tone(3000, 10);
   if (Han.In(infile, 12, 125, 99, static_cast<std::uint8_t>(c1), static_cast<std::uint8_t>(bar1), 8,
-             0) == 0) {
+             0, kCountKeys) == 0) {
     char path[kPathBytes];
     const bool named = SavePath(infile, path);
     if (named && std::strlen(path) < sizeof infile) std::strcpy(infile, path);
@@ -113,7 +164,7 @@ void LoadPicture() {
   Tone(3000, 10);
   if (DirBox(file, 100, 50, "*.pcx") == 0) {
     ChangeFileExt(file, file, "PCX");
-    ShowPicture(file, [](const char* path) { Pcx.Load(path, backgrdScr, 1); });
+    ShowPicture(file, [](const char* path) { NotePicture(Pcx.Load(path, backgrdScr, 1)); });
   } else {
     Pcx.Copy(backgrdScr, currentScr);
     PutData();

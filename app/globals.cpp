@@ -25,6 +25,8 @@ std::int8_t c1 = 0;
 std::int8_t c2 = 0;
 std::int8_t boxColor = 0;
 
+int pictureWidth = 320, pictureHeight = 200;
+
 char infile[14];
 std::string help;
 std::string title;

@@ -1,4 +1,5 @@
 // The region selection loop and its size read-out.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,8 +13,11 @@ namespace {
 
 // Scan codes the loop polls.
 constexpr std::uint8_t kEsc = 0x01;
+constexpr std::uint8_t kTab = 0x0F;
 constexpr std::uint8_t kCtrl = 0x1D;
 constexpr std::uint8_t kX = 0x2D;
+constexpr std::uint8_t kLeftShift = 0x2A;
+constexpr std::uint8_t kRightShift = 0x36;
 constexpr std::uint8_t kAlt = 0x38;
 constexpr std::uint8_t kF1 = 0x3B;
 constexpr std::uint8_t kF2 = 0x3C;
@@ -65,9 +69,125 @@ void ForgetReleasedKeys() {
   }
 }
 
+// Tab acts once per press, so that each press is one tile.
+bool Tapped(std::uint8_t key) { return pressed[key] && !ignored[key]; }
+
+// The first place at or after 0 on the grid of `size` through `at` where a box
+// of that size lies inside 0 .. extent - 1; `at` itself when there is none.
+int FirstOnGrid(int at, int size, int extent) {
+  const int first = (at % size + size) % size;
+  return first + size <= extent ? first : at;
+}
+
+// The last such place; `at` itself when there is none.
+int LastOnGrid(int at, int size, int extent) {
+  const int first = FirstOnGrid(at, size, extent);
+  if (first + size > extent) return at;
+  return first + (extent - size - first) / size * size;
+}
+
+// Tab: the box steps by its own size to the next tile of the picture in
+// reading order, to the first tile of the next row past the right edge, and
+// to the first tile of the picture past the last row; Shift+Tab steps back
+// the same way. The box keeps its size and its corners their order.
+void StepBox(bool back) {
+  const int left = std::min(x1, x2);
+  const int top = std::min(y1, y2);
+  const int width = std::abs(x2 - x1) + 1;
+  const int height = std::abs(y2 - y1) + 1;
+  int toLeft = left;
+  int toTop = top;
+  if (!back) {
+    toLeft = left + width;
+    if (toLeft + width > pictureWidth) {
+      toLeft = FirstOnGrid(left, width, pictureWidth);
+      toTop = top + height;
+      if (toTop + height > pictureHeight) toTop = FirstOnGrid(top, height, pictureHeight);
+    }
+  } else {
+    toLeft = left - width;
+    if (toLeft < 0) {
+      toLeft = LastOnGrid(left, width, pictureWidth);
+      toTop = top - height;
+      if (toTop < 0) toTop = LastOnGrid(top, height, pictureHeight);
+    }
+  }
+  x1 += toLeft - left;
+  x2 += toLeft - left;
+  y1 += toTop - top;
+  y2 += toTop - top;
+}
+
+// The mouse: the left button draws the box from where it went down to where
+// the pointer is; the right button carries the box along.
+bool drawing = false;
+bool carrying = false;
+int carriedX = 0, carriedY = 0;  // where the carrying pointer was last pass
+
+// Presses and releases made so far, for instance inside a command, are not
+// for the loop.
+void ForgetMouseSoFar() {
+  int x = 0, y = 0;
+  for (const int button : {pc::kMouseLeft, pc::kMouseRight}) {
+    pc::MousePresses(button, &x, &y);
+    pc::MouseReleases(button, &x, &y);
+  }
+  drawing = carrying = false;
+}
+
+// Where the button's drag stands: at the pointer while it is held, else where
+// it was let go. False once the button is up.
+bool DragPoint(int button, unsigned held, int pointerX, int pointerY, int& x, int& y) {
+  int upX = 0, upY = 0;
+  const bool released = pc::MouseReleases(button, &upX, &upY) > 0;
+  const bool down = (held & (1u << button)) != 0;
+  x = down || !released ? pointerX : upX;
+  y = down || !released ? pointerY : upY;
+  return down;
+}
+
+// Returns true while a button is held.
+bool TakeMouse() {
+  int x = 0, y = 0;
+  const unsigned held = pc::MouseStatus(&x, &y);
+  int pressX = 0, pressY = 0;
+  if (pc::MousePresses(pc::kMouseLeft, &pressX, &pressY) > 0) {
+    x1 = x2 = pressX;
+    y1 = y2 = pressY;
+    drawing = true;
+  }
+  if (drawing) {
+    drawing = DragPoint(pc::kMouseLeft, held, x, y, x2, y2);
+    dx = x2 - x1;
+    dy = y2 - y1;
+  }
+  if (pc::MousePresses(pc::kMouseRight, &pressX, &pressY) > 0) {
+    carriedX = pressX;
+    carriedY = pressY;
+    carrying = true;
+  }
+  if (carrying) {
+    int toX = 0, toY = 0;
+    carrying = DragPoint(pc::kMouseRight, held, x, y, toX, toY);
+    x2 += toX - carriedX;
+    y2 += toY - carriedY;
+    carriedX = toX;
+    carriedY = toY;
+  }
+  return held != 0;
+}
+
 }  // namespace
 
 void (*afterPass)() = nullptr;
+
+void NotePicture(int loaded) {
+  pictureWidth = 320;
+  pictureHeight = 200;
+  if (loaded != 0) return;  // the cleared frame is the picture
+  pictureWidth = std::clamp(Pcx.header.x2 - Pcx.header.x1 + 1, 1, pictureWidth);
+  pictureHeight = std::clamp(Pcx.header.y2 - Pcx.header.y1 + 1, 1, pictureHeight);
+}
 
 void IgnoreUntilReleased(std::uint8_t key) { ignored[key & 0x7F] = true; }
 
@@ -75,6 +195,8 @@ void SelectionLoop() {
   // Keys pressed during the start-up fade and already released belonged to
   // the start-up; a key still held acts as held.
   ForgetKeysPressedSoFar();
+  pc::MouseReset();
+  pc::MouseShow();
   Pcx.Box(x1, y1, x2, y2, boxColor, 0);
   for (;;) {
     TakePressedKeys();
@@ -83,6 +205,8 @@ void SelectionLoop() {
     if (Held(kDown)) y2 += step;
     if (Held(kLeft)) x2 -= step;
     if (Held(kRight)) x2 += step;
+    // A drag is followed closely, as the Shift key does for the keys.
+    const bool dragged = TakeMouse();
 
     step = CAPS ? 5 : 1;
 
@@ -94,6 +218,7 @@ void SelectionLoop() {
     }
     x1 = x2 - dx;
     y1 = y2 - dy;
+    if (Tapped(kTab)) StepBox(SHIFT || pressed[kLeftShift] || pressed[kRightShift]);
 
     Pcx.Box(ox1, oy1, ox2, oy2, boxColor, 0);
 
@@ -110,7 +235,10 @@ void SelectionLoop() {
       command = false;
     }
     // Keys pressed inside a command belonged to it.
-    if (command) ForgetKeysPressedSoFar();
+    if (command) {
+      ForgetKeysPressedSoFar();
+      ForgetMouseSoFar();
+    }
 
     // The read-out keeps to the half of the screen away from the first corner.
     if (oy1 <= 100 && y1 > 100) {
@@ -133,7 +261,7 @@ void SelectionLoop() {
 
     Pcx.Box(x1, y1, x2, y2, boxColor, 0);
 
-    pc::delay(SHIFT ? 10 : 100);
+    pc::delay(SHIFT || dragged ? 10 : 100);
 
     ox1 = x1;
     oy1 = y1;

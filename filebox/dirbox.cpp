@@ -10,6 +10,7 @@
 // list is shown, and the chooser acts only on the file it listed.
 #include "filebox/filebox.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -140,6 +141,29 @@ class Window {
   }
   void Unhighlight() { Mark(bar1_, c1_); }
 
+  // The entry shown at screen pixel (px, py), or -1 for none.
+  int EntryAt(int px, int py) const {
+    if (px < x_ + 5 || px > x_ + 110 || py < y_ + 4 || py > y_ + 3 + 10 * kRows) return -1;
+    const int entry = startNum + (py - y_ - 4) / 10;
+    return entry < numFile ? entry : -1;
+  }
+
+  void Select(int entry) {
+    if (entry == crntNum) return;
+    Unhighlight();
+    crntNum = entry;
+    Highlight();
+  }
+
+  // The wheel: the window moves one entry down (by 1) or up (by -1) while
+  // there are entries that way, taking the current entry along at its edge.
+  void Scroll(int by) {
+    if (by > 0 ? startNum + kRows >= numFile : startNum <= 1) return;
+    startNum += by;
+    crntNum = std::clamp(crntNum, startNum, startNum + kRows - 1);
+    Redraw();
+  }
+
   void Redraw() {
     scr_.Bar(x_ + 1, y_ + 1, x_ + 119, y_ + kListBottom - 1, static_cast<std::int8_t>(bar1_));
     DrawRows();
@@ -218,10 +242,37 @@ bool EnterCurrent(Window& window, char* file, const char* mask) {
 void DeleteCurrent(Window& window, const char* mask) {
   if (!StillListed()) {
     Refuse(window, mask);
-  } else if (pc::remove(dir[crntNum]) == 0) {
+  } else if (pc::trash(dir[crntNum]) == 0 || pc::remove(dir[crntNum]) == 0) {
+    // The trash keeps the file for the user to restore; where none can
+    // take it, it is removed.
     MakeList(mask);
     window.Redraw();
   }
+}
+
+// A second click on the same entry within this many timer ticks (about
+// 0.44 s) is a double click.
+constexpr std::uint32_t kDoubleClickTicks = 8;
+
+struct Click {
+  int entry = -1;
+  std::uint32_t at = 0;
+};
+
+// The mouse in the box: a click makes an entry the current one, the wheel
+// scrolls. True for a double click on an entry, which acts as Enter.
+bool TakeMouse(Window& window, Click& last) {
+  for (int steps = pc::MouseWheel(); steps != 0; steps -= steps > 0 ? 1 : -1) {
+    window.Scroll(steps > 0 ? 1 : -1);
+  }
+  int px = 0, py = 0;
+  if (pc::MousePresses(pc::kMouseLeft, &px, &py) == 0) return false;
+  const int entry = window.EntryAt(px, py);
+  const std::uint32_t now = pc::BiosTicks();
+  const bool twice = entry != -1 && entry == last.entry && now - last.at <= kDoubleClickTicks;
+  last = twice ? Click{} : Click{entry, now};
+  if (entry != -1) window.Select(entry);
+  return twice;
 }
 
 }  // namespace
@@ -278,9 +329,11 @@ int DirBox(char* file, int x, int y, const char* mask) {
   // again, also one held when the box opens.
   bool enterHeld = scan[kEnter] != 0;
   bool delHeld = scan[kDel] != 0;
+  Click click;
   for (;;) {
     if (scan[kEnter] == 0) enterHeld = false;
     if (scan[kDel] == 0) delHeld = false;
+    const bool doubleClicked = TakeMouse(window, click);
 
     if (scan[kEsc] != 0) {
       return -1;
@@ -335,8 +388,8 @@ int DirBox(char* file, int x, int y, const char* mask) {
       startNum = 1;
       window.Redraw();
       ToneThenPause(4000);
-    } else if (scan[kEnter] != 0 && !enterHeld) {
-      enterHeld = true;
+    } else if ((scan[kEnter] != 0 && !enterHeld) || doubleClicked) {
+      if (scan[kEnter] != 0) enterHeld = true;
       if (!EnterCurrent(window, file, mask)) return 0;
     } else if (scan[kDel] != 0 && !delHeld && !IsDirectory(crntNum)) {
       delHeld = true;

@@ -36,7 +36,7 @@ std::uint8_t TakeKey() {
 
 std::int16_t Hangul::In(char* in, std::int16_t len, std::int16_t x, std::int16_t y,
                         std::uint8_t charColor, std::uint8_t backColor, std::int8_t cur,
-                        std::int8_t del) {
+                        std::int8_t del, std::span<const EditKey> keys) {
   std::int8_t flag = 0;
   const std::size_t proposedBytes = std::strlen(in) + 1;
   auto pointer = static_cast<std::int8_t>(proposedBytes - 1);
@@ -69,10 +69,13 @@ std::int16_t Hangul::In(char* in, std::int16_t len, std::int16_t x, std::int16_t
 
   drawText();
   char ascii = 0;
+  const EditKey* callerKey = nullptr;  // pressed, waiting like a typed character
   for (;;) {
     pc::Idle();
     if (const std::uint8_t key = TakeKey(); key != 0) {
       ascii = Scan2Asc(static_cast<std::int8_t>(key), 1);
+      const auto own = std::ranges::find(keys, key, &EditKey::key);
+      callerKey = own == keys.end() ? nullptr : &*own;
     }
     if (scan[kEsc] != 0) {
       std::memcpy(in, old, proposedBytes);
@@ -136,6 +139,14 @@ std::int16_t Hangul::In(char* in, std::int16_t len, std::int16_t x, std::int16_t
       }
       drawText();
       ascii = 0;
+    } else if (callerKey != nullptr) {
+      clearField();
+      callerKey->edit(in, len);
+      flag = 1;
+      pointer = endPointer = static_cast<std::int8_t>(std::strlen(in));
+      cx = x + pointer * xEsize;
+      drawText();
+      callerKey = nullptr;
     }
     cursorBar(curColor);
   }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "screen/screen.h"
 
@@ -64,10 +65,17 @@ class Hangul : public Screen {
   void SetEMove(std::int16_t dx, std::int16_t dy);
   void Out(const char* st, std::int16_t x, std::int16_t y, std::uint8_t color, std::int16_t f);
   void Out(std::uint8_t ch, std::int16_t x, std::int16_t y, std::uint8_t color, std::int16_t f);
+  // A key the editor leaves to its caller: each press lets `edit` rewrite the
+  // text (keeping it to len bytes), which is then shown like a typed text,
+  // the cursor at its end.
+  struct EditKey {
+    std::uint8_t key;
+    void (*edit)(char* text, std::int16_t len);
+  };
   // Edits the text in `in` (a buffer of at least len + 2 bytes holding at
   // most len bytes of text, and never more than 127) at (x, y) until Enter
   // (0, the edited text) or Esc (-1, the proposed text restored).
   std::int16_t In(char* in, std::int16_t len, std::int16_t x, std::int16_t y,
                   std::uint8_t charColor, std::uint8_t backColor, std::int8_t cur,
-                  std::int8_t del);
+                  std::int8_t del, std::span<const EditKey> keys = {});
 };

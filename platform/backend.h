@@ -64,6 +64,15 @@ void FollowLockStates(bool caps, bool num, bool scroll);
 // A file was dropped on the window (its host path): it waits in the mailbox
 // that TakeDroppedFile empties. Directories and other non-files are ignored.
 void DropFile(const std::string& host);
+// The host pointer moved to (x, y) on the 320 x 200 screen; a place outside
+// it counts as its nearest edge.
+void PostMouseMove(int x, int y);
+// A mouse button (pc::kMouseLeft, ...) went down or up where the pointer is.
+void PostMouseButton(int button, bool down);
+// The wheel turned by steps, positive towards the user.
+void PostMouseWheel(int steps);
+// True while the program shows the mouse pointer.
+bool MousePointerShown();
 // Ends the program through its normal exit sequence, with that exit status,
 // at the end of the current service point.
 void RequestQuit(int status = 0);

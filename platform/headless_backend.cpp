@@ -21,6 +21,9 @@
 //   locks caps|num|scroll on|off lock state, written without an interrupt
 //                                (at time 0: before the program starts)
 //   drop FILE                    FILE is dropped on the window
+//   move X Y                     the mouse pointer to screen pixel (X, Y)
+//   press BUTTON / release BUTTON  a mouse button (LEFT, RIGHT, MIDDLE)
+//   wheel STEPS                  the mouse wheel, positive towards the user
 // KEY names: letters, digits, F1-F12, ESC, ENTER, SPACE, TAB, BACKSPACE,
 // LSHIFT, RSHIFT, LCTRL, RCTRL, LALT, RALT, CAPSLOCK, NUMLOCK, SCROLLLOCK,
 // UP, DOWN, LEFT, RIGHT, HOME, END, PGUP, PGDN, INSERT, DELETE, KP0-KP9,
@@ -35,6 +38,7 @@
 #include "platform/headless.h"
 
 #include <cstdint>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -146,6 +150,20 @@ void HeadlessBackend::LoadScript(const std::filesystem::path& script) {
       }
       return ms;
     };
+    const auto coordinate_arg = [&](const std::string& value) {
+      int whole = 0;
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), whole);
+      if (error != std::errc() || end != value.data() + value.size()) {
+        ScriptError(script, number, "not a whole number: \"" + value + "\"");
+      }
+      return whole;
+    };
+    const auto button_arg = [&](const std::string& name) {
+      if (name == "LEFT") return kMouseLeft;
+      if (name == "RIGHT") return kMouseRight;
+      if (name == "MIDDLE") return kMouseMiddle;
+      ScriptError(script, number, "unknown mouse button \"" + name + "\" (LEFT, RIGHT or MIDDLE)");
+    };
     if (command == "wait") {
       want(1, 1);
       at += ms_arg(args[0]);
@@ -159,6 +177,20 @@ void HeadlessBackend::LoadScript(const std::filesystem::path& script) {
       Schedule(at, Event::Key(key, true));
       Schedule(at + hold, Event::Key(key, false));
       at += hold + kTapGapMs;
+    } else if (command == "move") {
+      want(2, 2);
+      const int x = coordinate_arg(args[0]);
+      const int y = coordinate_arg(args[1]);
+      Schedule(at, Event::Action([x, y] { PostMouseMove(x, y); }));
+    } else if (command == "press" || command == "release") {
+      want(1, 1);
+      const int button = button_arg(args[0]);
+      const bool down = command == "press";
+      Schedule(at, Event::Action([button, down] { PostMouseButton(button, down); }));
+    } else if (command == "wheel") {
+      want(1, 1);
+      const int steps = coordinate_arg(args[0]);
+      Schedule(at, Event::Action([steps] { PostMouseWheel(steps); }));
     } else if (command == "snapshot") {
       want(1, 1);
       Schedule(at, Event::Snapshot(FromStart(start_dir_, args[0])));

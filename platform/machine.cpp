@@ -84,6 +84,7 @@ void Machine::PowerOn() {
   bios_keyboard = BiosKeyboard{};
   followed_locks.reset();
   speaker = Speaker{};
+  mouse = Mouse{};
   allocations_left = -1;
   quit_requested = false;
   quit_status = 0;

@@ -9,6 +9,7 @@
 
 #include "platform/pc.h"  // first: see there
 #include "platform/backend.h"
+#include "platform/mouse.h"
 
 #include <array>
 #include <cstdint>
@@ -144,6 +145,7 @@ struct Machine {
   };
   std::optional<LockStates> followed_locks;
   Speaker speaker;
+  Mouse mouse;
 
   // Far heap: allocations left before they start failing, or -1.
   long allocations_left = -1;

@@ -16,6 +16,9 @@
 //   INT 9                getvect / setvect; the BIOS routine chains last
 //   0040h:0017h          bda.shift_state (BIOS shift-state word)
 //   0040h:001Ah/001Ch    bda.buffer_head / bda.buffer_tail
+//   INT 1Ah AH=00h       BiosTicks
+//   INT 33h              Mouse* (the mouse driver)
+//   trash                the desktop's trash, for a delete that can be undone
 //
 // Interrupts are delivered only at service points: delay, BusyWait and Idle.
 // A loop that polls key state must call Idle on every pass.
@@ -61,6 +64,39 @@ void BusyWait(int counts);
 // One pass of a loop that polls without pause: lets pending interrupts in and
 // waits at most about a millisecond.
 void Idle();
+
+// BIOS timer ticks since the machine started, about 18.2 a second (INT 1Ah
+// function 00h, without the wrap at midnight).
+std::uint32_t BiosTicks();
+
+// ---- Mouse driver (INT 33h) ------------------------------------------------
+
+// Positions are screen pixels, 0-319 and 0-199 in mode 13h. The pointer is
+// the host's own: it is never drawn into video memory.
+inline constexpr int kMouseLeft = 0;    // button numbers
+inline constexpr int kMouseRight = 1;
+inline constexpr int kMouseMiddle = 2;
+// Function 00h: the driver as at start (pointer hidden, at the middle of the
+// screen, its range the whole screen, all counters cleared); the number of
+// buttons, 0 when there is no mouse.
+int MouseReset();
+void MouseShow();  // 01h: one MouseShow undoes one MouseHide
+void MouseHide();  // 02h
+// 03h: the buttons held (bit n for button n) and the pointer's position.
+unsigned MouseStatus(int* x, int* y);
+void MouseSetPosition(int x, int y);  // 04h, held inside the range
+// 05h and 06h: how often a button went down (up) since the last call for
+// it, and where the pointer was the last time.
+unsigned MousePresses(int button, int* x, int* y);
+unsigned MouseReleases(int button, int* x, int* y);
+// 07h and 08h: the pointer stays within min..max (swapped when reversed).
+void MouseSetRangeX(int min, int max);
+void MouseSetRangeY(int min, int max);
+// 0Bh: the motion since the last call, in pixels (also beyond the range).
+void MouseMotion(int* dx, int* dy);
+// The wheel extension (03h, BH): steps since the last call, positive
+// towards the user (scrolling down).
+int MouseWheel();
 
 // ---- Interrupts ------------------------------------------------------------
 
@@ -116,6 +152,9 @@ long filelength(int handle);                              // bytes, or -1
 int close(int handle);                                    // 0, or -1 when it failed
 int rename(const char* from, const char* to);              // 0, or -1
 int remove(const char* path);                              // 0, or non-zero
+// Moves a file to the desktop's trash, from where the user can restore it:
+// 0, or -1 when no trash can take it (or remove would refuse it).
+int trash(const char* path);
 
 // ---- DOS files by stream ---------------------------------------------------
 

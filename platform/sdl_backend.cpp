@@ -211,6 +211,7 @@ void SdlBackend::Tick(std::uint64_t now_ns) {
     host_base_ns_ = host_ns - machine_ns;
     clock_started_ = true;
   }
+  ShowPointer();
   const ClockStep step = FollowMachineClock(host_ns, machine_ns, host_base_ns_);
   host_base_ns_ = step.base_ns;
   if (frame_pending_ && host_ns - last_draw_ns_ >= kFrameIntervalNs &&
@@ -248,6 +249,20 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       HandleKey(event.key);
+      // No pointer over the picture while the keyboard is used.
+      if (event.type == SDL_KEYDOWN) typing_ = true;
+      break;
+    case SDL_MOUSEMOTION:
+      typing_ = false;
+      PostMousePoint(event.motion.x, event.motion.y);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      HandleMouseButton(event.button);
+      break;
+    case SDL_MOUSEWHEEL:
+      // SDL counts away from the user; the driver towards.
+      PostMouseWheel(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? event.wheel.y : -event.wheel.y);
       break;
     case SDL_DROPFILE:
       DropFile(event.drop.file);
@@ -312,6 +327,49 @@ void SdlBackend::HandleKey(const SDL_KeyboardEvent& key) {
 
 void SdlBackend::FollowDesktopLocks(SDL_Keymod mods) {
   FollowLockStates((mods & KMOD_CAPS) != 0, (mods & KMOD_NUM) != 0, (mods & KMOD_SCROLL) != 0);
+}
+
+void SdlBackend::HandleMouseButton(const SDL_MouseButtonEvent& button) {
+  int pc_button = 0;
+  switch (button.button) {
+    case SDL_BUTTON_LEFT:
+      pc_button = kMouseLeft;
+      break;
+    case SDL_BUTTON_RIGHT:
+      pc_button = kMouseRight;
+      break;
+    case SDL_BUTTON_MIDDLE:
+      pc_button = kMouseMiddle;
+      break;
+    default:
+      return;
+  }
+  PostMousePoint(button.x, button.y);
+  PostMouseButton(pc_button, button.state == SDL_PRESSED);
+}
+
+// A window point to the screen pixel under it, through the frame's layout
+// (in drawable pixels, which a high-density display makes more than points).
+void SdlBackend::PostMousePoint(int x, int y) {
+  int window_w = 0, window_h = 0, output_w = 0, output_h = 0;
+  SDL_GetWindowSize(window_, &window_w, &window_h);
+  SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
+  const FrameLayout layout = FitFrame(output_w, output_h);
+  if (window_w <= 0 || window_h <= 0 || layout.w <= 0 || layout.h <= 0) return;
+  // Beside the frame counts as its edge (the driver holds it there).
+  const auto screen = [](int point, int window, int output, int start, int length, int pixels) {
+    const std::int64_t drawn = std::int64_t{point} * output / window - start;
+    return static_cast<int>(drawn * pixels / length);
+  };
+  PostMouseMove(screen(x, window_w, output_w, layout.x, layout.w, kScreenWidth),
+                screen(y, window_h, output_h, layout.y, layout.h, kScreenHeight));
+}
+
+void SdlBackend::ShowPointer() {
+  const bool shown = MousePointerShown() && !typing_;
+  if (shown == pointer_shown_) return;
+  pointer_shown_ = shown;
+  SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
 }
 
 void SdlBackend::ToggleFullScreen() {

@@ -7,7 +7,8 @@
 //                  not fit the desktop; by default the largest that takes at
 //                  most 80 % of the desktop's height
 //   GAWI_AUDIO=off no sound device is opened
-// F11 toggles full screen and is not passed to the machine.
+// F11 toggles full screen and is not passed to the machine. The mouse goes
+// to the mouse driver in screen pixels.
 #pragma once
 
 #include <SDL.h>
@@ -67,6 +68,11 @@ class SdlBackend final : public Backend {
   void HandleKey(const SDL_KeyboardEvent& key);
   // The emulated lock states follow the desktop's.
   void FollowDesktopLocks(SDL_Keymod mods);
+  void HandleMouseButton(const SDL_MouseButtonEvent& button);
+  void PostMousePoint(int x, int y);
+  // The host's pointer over the window shows while the program shows the
+  // mouse pointer, except from a key press to the next mouse motion.
+  void ShowPointer();
   void ToggleFullScreen();
   static void AudioCallback(void* self, Uint8* stream, int bytes);
   void RenderAudio(float* out, int count);
@@ -79,6 +85,8 @@ class SdlBackend final : public Backend {
   SDL_Texture* scaled_ = nullptr;  // the frame enlarged by whole numbers
   int scaled_x_ = 0, scaled_y_ = 0;
   std::vector<std::uint8_t> shown_;  // the last picture, for a lost device
+  bool typing_ = false;
+  bool pointer_shown_ = true;  // as SDL has it
 
   // Host time (steady clock, ns) at machine time 0; taken at the first Tick
   // and moved on when the host falls behind. Read by the audio thread.

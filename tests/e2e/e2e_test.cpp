@@ -13,103 +13,25 @@
 #include "pcx/pcx.h"
 #include "platform/testing.h"
 #include "tests/e2e/gawi_run.h"
+#include "tests/e2e/pictures.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using e2e::Image;
+using e2e::Picture;
+using e2e::LoadPicture;
+using e2e::WritePicture;
+using e2e::Rgb;
+using e2e::Nearest;
+using e2e::ExpectRegion;
+using e2e::Header;
+using e2e::CountTones;
 
 using e2e::Sandbox;
 
 // The start-up fade (about a second) and beep are over by then.
 constexpr const char* kStarted = "wait 1500\n";
-
-// A picture as it stands in a PCX file: the window's size, the pixels and
-// the 6-bit palette.
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> pixels;  // width x height
-  std::array<std::uint8_t, 768> palette{};
-  std::uint8_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
-
-std::string Dos(const fs::path& host) { return "C:" + host.string(); }
-
-// Loads a picture with the kit's own loader on an in-process machine.
-Picture LoadPicture(const fs::path& path) {
-  pc::testing::Reset();
-  Pcx256 pcx(0x13);
-  std::vector<unsigned char> frame(pc::kFrameBytes, 0);
-  Picture picture;
-  if (pcx.Load(Dos(path).c_str(), frame.data(), 1) != 0) return picture;
-  picture.width = std::min(pcx.header.x2 - pcx.header.x1 + 1, 320);
-  picture.height = std::min(pcx.header.y2 - pcx.header.y1 + 1, 200);
-  for (int y = 0; y < picture.height; ++y) {
-    for (int x = 0; x < picture.width; ++x) picture.pixels.push_back(frame[y * 320 + x]);
-  }
-  for (int i = 0; i < 768; ++i) picture.palette[i] = static_cast<std::uint8_t>(palette[i]);
-  return picture;
-}
-
-// Writes a width x height picture whose pixel (x, y) is pixel(x, y), with
-// colour entry i = (r, g, b) of colour(i), through the kit's own writer.
-template <typename PixelFn, typename ColourFn>
-void WritePicture(const fs::path& path, int width, int height, PixelFn pixel, ColourFn colour) {
-  pc::testing::Reset();
-  Pcx256 pcx(0x13);
-  for (int i = 0; i < 256; ++i) {
-    const auto [r, g, b] = colour(i);
-    pcx.SetRGB(static_cast<std::uint8_t>(i), static_cast<std::int8_t>(r), static_cast<std::int8_t>(g),
-               static_cast<std::int8_t>(b), 1);
-  }
-  std::vector<unsigned char> frame(pc::kFrameBytes, 0);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) frame[y * 320 + x] = static_cast<unsigned char>(pixel(x, y));
-  }
-  ASSERT_EQ(pcx.Save(Dos(path).c_str(), 0, 0, width - 1, height - 1, frame.data()), 0);
-}
-
-std::uint32_t Rgb(const Picture& picture, int index) {
-  const auto expand = [](unsigned c) { return static_cast<std::uint32_t>(pc::detail::Expand6To8(c)); };
-  return expand(picture.palette[index * 3]) << 16 | expand(picture.palette[index * 3 + 1]) << 8 |
-         expand(picture.palette[index * 3 + 2]);
-}
-
-// The entry nearest to (r, g, b) as the program searches it.
-int Nearest(const Picture& picture, int r, int g, int b) {
-  int best = 100, found = 0;
-  for (int i = 0; i < 256; ++i) {
-    const int d = std::abs(picture.palette[i * 3] - r) + std::abs(picture.palette[i * 3 + 1] - g) +
-                  std::abs(picture.palette[i * 3 + 2] - b);
-    if (d < best) {
-      best = d;
-      found = i;
-    }
-  }
-  return found;
-}
-
-// Every pixel of the saved picture equals the source's pixel at the region.
-void ExpectRegion(const Picture& saved, const Picture& source, int left, int top) {
-  for (int y = 0; y < saved.height; ++y) {
-    for (int x = 0; x < saved.width; ++x) {
-      ASSERT_EQ(saved.At(x, y), source.At(left + x, top + y)) << "pixel " << x << "," << y;
-    }
-  }
-}
-
-PCXHEADER Header(const fs::path& path) {
-  PCXHEADER header{};
-  std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(&header), sizeof header);
-  return header;
-}
-
-int CountTones(const e2e::Run& run, unsigned hz) {
-  int n = 0;
-  for (const auto& tone : run.tones) n += tone.hz == hz;
-  return n;
-}
 
 TEST(Startup, ShowsThePictureWithTheFirstBoxAndReadout) {
   Sandbox box;

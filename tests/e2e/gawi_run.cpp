@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 
@@ -41,7 +42,8 @@ Sandbox::~Sandbox() {
 }
 
 Run Sandbox::Gawi(const std::string& script, const std::string& work,
-                  const std::vector<std::string>& args) const {
+                  const std::vector<std::string>& args,
+                  const std::vector<std::string>& environment) const {
   const fs::path cwd = work.empty() ? dir_ : dir_ / work;
   const fs::path script_path = dir_ / ".script";
   const fs::path tones_path = dir_ / ".tones";
@@ -50,11 +52,23 @@ Run Sandbox::Gawi(const std::string& script, const std::string& work,
   std::ofstream(script_path) << script;
   fs::remove(tones_path);
 
+  // A home of its own, so that what the run deletes goes to a trash in the sandbox.
+  std::error_code ignored;
+  fs::create_directory(dir_ / ".home", ignored);
+  std::map<std::string, std::string> own = {
+      {"HOME", (dir_ / ".home").string()},
+      {"XDG_DATA_HOME", (dir_ / ".home" / ".local" / "share").string()}};
+  for (const std::string& setting : environment) {
+    own[setting.substr(0, setting.find('='))] = setting.substr(setting.find('=') + 1);
+  }
   std::vector<std::string> env_strings;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
-    if (entry.rfind("GAWI_", 0) == 0) continue;
+    if (entry.rfind("GAWI_", 0) == 0 || own.contains(entry.substr(0, entry.find('=')))) continue;
     env_strings.push_back(entry);
+  }
+  for (const auto& [name, value] : own) {
+    if (!value.empty()) env_strings.push_back(name + "=" + value);  // "NAME=" unsets
   }
   env_strings.push_back("GAWI_BACKEND=headless");
   env_strings.push_back("GAWI_SCRIPT=" + script_path.string());

@@ -41,9 +41,12 @@ class Sandbox {
   std::filesystem::path operator/(const std::string& name) const { return dir_ / name; }
   // Runs gawi with `script` in `work` (a directory below the sandbox, or the
   // sandbox itself when empty), with `args` after the program's name.
-  // Snapshots named in the script are relative to it.
+  // Snapshots named in the script are relative to it. Its home is the
+  // sandbox's .home (HOME, XDG_DATA_HOME), unless `environment`
+  // ("NAME=value", "NAME=" to unset) says otherwise.
   Run Gawi(const std::string& script, const std::string& work = "",
-           const std::vector<std::string>& args = {}) const;
+           const std::vector<std::string>& args = {},
+           const std::vector<std::string>& environment = {}) const;
   // A snapshot the script wrote.
   Image Snapshot(const std::string& name, const std::string& work = "") const;
 

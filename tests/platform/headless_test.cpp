@@ -122,7 +122,7 @@ TEST_F(HeadlessTest, EveryScriptErrorExitsWithStatus2AndItsLine) {
       {"tap a 99999999999999999999999\n", "keys.txt:1: not a time in ms"},
       {twentyWaits.c_str(), "keys.txt:19: "},
       {"type caf\xc3\xa9\n", "keys.txt:1: cannot type"},
-      {"press a\n", "keys.txt:1: unknown command \"press\""},
+      {"push a\n", "keys.txt:1: unknown command \"push\""},
       {"wait 10\ndown ESCAPE\n", "keys.txt:2: unknown key \"ESCAPE\""},
   };
   int n = 0;
@@ -132,6 +132,26 @@ TEST_F(HeadlessTest, EveryScriptErrorExitsWithStatus2AndItsLine) {
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_TRUE(run.tones.empty());
+  }
+}
+
+TEST_F(HeadlessTest, BadMouseCommandsStopBeforeTheProgramRuns) {
+  const struct {
+    const char* line;
+    const char* message;
+  } bad[] = {
+      {"move 10", "wrong number of arguments to \"move\""},
+      {"move 10 y", "not a whole number: \"y\""},
+      {"move 1.5 2", "not a whole number: \"1.5\""},
+      {"press", "wrong number of arguments to \"press\""},
+      {"press UP", "unknown mouse button \"UP\" (LEFT, RIGHT or MIDDLE)"},
+      {"release left", "unknown mouse button \"left\""},
+      {"wheel", "wrong number of arguments to \"wheel\""},
+  };
+  for (const auto& b : bad) {
+    const DemoRun run = Demo(std::string("move -3 400\npress LEFT\nwheel -2\n") + b.line + "\n", "bad");
+    EXPECT_EQ(run.status, 2) << b.line;
+    EXPECT_NE(run.err.find(std::string("keys.txt:4: ") + b.message), std::string::npos) << run.err;
   }
 }
 

@@ -21,5 +21,9 @@ void FollowLockStates(bool caps, bool num, bool scroll) {
 }
 void RequestQuit(int) { ++gawi_test::Fake().quits; }
 void DropFile(const std::string& host) { gawi_test::Fake().drops.push_back(host); }
+void PostMouseMove(int, int) {}
+void PostMouseButton(int, bool) {}
+void PostMouseWheel(int) {}
+bool MousePointerShown() { return gawi_test::Fake().pointer_shown; }
 
 }  // namespace pc::detail

@@ -27,6 +27,7 @@ struct FakeMachine {
   int releases = 0;  // ReleaseAllKeys calls
   int quits = 0;     // RequestQuit calls
   std::vector<std::string> drops;  // DropFile calls
+  bool pointer_shown = true;  // what MousePointerShown answers
 };
 
 // Cleared by assigning FakeMachine{}.

@@ -353,6 +353,28 @@ TEST_F(SdlWindow, LosingTheFocusReleasesEveryKey) {
   EXPECT_EQ(Fake().keys.front(), (KeyEvent{0x1E, true}));
 }
 
+// No pointer over the picture while the keyboard is used: a key press hides
+// the host's pointer, a mouse motion shows it again, unless the program
+// hides the mouse pointer itself.
+TEST_F(SdlWindow, HostPointerHidesWhileTypingAndShowsOnMotion) {
+  ASSERT_TRUE(x_.CanType());
+  ASSERT_NO_FATAL_FAILURE(Open());
+  x_.Focus(window_);
+  Run(50);
+  const auto shown = [] { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; };
+  EXPECT_TRUE(shown());
+  Tap(kInputA);
+  EXPECT_TRUE(RunUntil([&] { return !shown(); })) << "a key press hides the pointer";
+  SDL_WarpMouseInWindow(window_, 100, 100);
+  EXPECT_TRUE(RunUntil(shown)) << "a motion shows it";
+  Fake().pointer_shown = false;
+  Run(5);
+  EXPECT_FALSE(shown()) << "the program hid the mouse pointer";
+  SDL_WarpMouseInWindow(window_, 120, 110);
+  Run(50);
+  EXPECT_FALSE(shown());
+}
+
 TEST_F(SdlWindow, F11TogglesFullScreenAndIsNotPassedOn) {
   ASSERT_TRUE(x_.CanType());
   ASSERT_NO_FATAL_FAILURE(Open());

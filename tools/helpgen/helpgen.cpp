@@ -3,6 +3,7 @@
 // writes it with the kit's PCX writer.
 //
 //   helpgen OUT.pcx
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -54,6 +55,21 @@ struct Entry {
   const char* english;
 };
 
+// Cap names that stand for a mouse with its left or right button pressed.
+constexpr const char* kMouseLeftCap = "mouse-left";
+constexpr const char* kMouseRightCap = "mouse-right";
+
+// A mouse seen from above, 9 x 12, the pressed button lit; returns its width.
+int DrawMouse(Hangul& han, int x, int y, bool left) {
+  han.Bar(x + 1, y, x + 7, y + 11, kCap);
+  han.Bar(x, y + 1, x + 8, y + 10, kCap);
+  const int button = left ? x + 1 : x + 5;
+  han.Bar(button, y + 1, button + 2, y + 4, kTitle);
+  han.Bar(x + 4, y, x + 4, y + 4, kCapEdge);
+  han.Bar(x, y + 5, x + 8, y + 5, kCapEdge);
+  return 9;
+}
+
 // Caps drawn as small raised keys, one after another from x.
 int DrawCaps(Hangul& han, const char* caps, int x, int y) {
   std::string names = caps;
@@ -61,10 +77,15 @@ int DrawCaps(Hangul& han, const char* caps, int x, int y) {
   while (start <= names.size()) {
     const std::size_t bar = names.find('|', start);
     const std::string name = names.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
-    const int width = static_cast<int>(name.size()) * 8 + 4;
-    han.Bar(x + 1, y + 1, x + width, y + 11, kCapEdge);
-    han.Bar(x, y, x + width - 1, y + 10, kCap);
-    han.Out(name.c_str(), static_cast<std::int16_t>(x + 2), static_cast<std::int16_t>(y + 2), kCapText, 0);
+    int width = 0;
+    if (name == kMouseLeftCap || name == kMouseRightCap) {
+      width = DrawMouse(han, x, y - 1, name == kMouseLeftCap);
+    } else {
+      width = static_cast<int>(name.size()) * 8 + 4;
+      han.Bar(x + 1, y + 1, x + width, y + 11, kCapEdge);
+      han.Bar(x, y, x + width - 1, y + 10, kCap);
+      han.Out(name.c_str(), static_cast<std::int16_t>(x + 2), static_cast<std::int16_t>(y + 2), kCapText, 0);
+    }
     x += width + 3;
     if (bar == std::string::npos) break;
     start = bar + 1;
@@ -78,12 +99,17 @@ void DrawPanel(Hangul& han, int x1, int y1, int x2, int y2) {
   han.Box(x1, y1, x2, y2, kPanelEdge, 1);
 }
 
-// One key a row: caps, then the Korean words at koreanX, then the English ones.
+// One key a row: caps, then the Korean words at koreanX, then the English
+// ones. Caps starting with '>' belong to the key in the row above (keys of
+// its dialog) and stand indented.
 void DrawRows(Hangul& han, const Entry* entries, int count, int x, int y, int koreanX) {
+  constexpr int kRowPitch = 16;
   for (int i = 0; i < count; ++i) {
-    const int row = y + i * 21;
-    DrawCaps(han, entries[i].caps, x, row + 2);
-    han.Out(entries[i].korean, static_cast<std::int16_t>(koreanX), static_cast<std::int16_t>(row), kKorean, 0);
+    const int row = y + i * kRowPitch;
+    const bool inDialog = entries[i].caps[0] == '>';
+    const int capsEnd = DrawCaps(han, entries[i].caps + (inDialog ? 1 : 0), inDialog ? x + 14 : x, row + 2);
+    han.Out(entries[i].korean, static_cast<std::int16_t>(std::max(koreanX, capsEnd)),
+            static_cast<std::int16_t>(row), kKorean, 0);
     han.Out(entries[i].english, static_cast<std::int16_t>(crntX + 6), static_cast<std::int16_t>(row + 5),
             kEnglish, 0);
   }
@@ -126,32 +152,38 @@ int main(int argc, char* argv[]) {
   static constexpr auto save = u8"저장"_johab;
   static constexpr auto load = u8"열기"_johab;
   static constexpr auto quit = u8"끝"_johab;
+  static constexpr auto tile = u8"칸"_johab;
+  static constexpr auto drag = u8"끌기"_johab;
+  static constexpr auto count = u8"번호"_johab;
   const Entry loopKeys[] = {
       {"\x18\x19\x1B\x1A", move, "Move"},
       {"Ctrl+|\x18\x19\x1B\x1A", size, "Size"},
       {"Caps", five, "Step 5"},
       {"Shift", fast, "Fast"},
+      {"Tab|Shift+Tab", tile, "Tile"},
+      {"mouse-left|mouse-right", drag, "Drag"},
       {"F1", help, "Help"},
       {"F2", save, "Save"},
+      {">\x18\x19", count, "Count"},
       {"F3", load, "Load"},
       {"Esc|Alt+X", quit, "Quit"},
   };
-  DrawPanel(han, 4, 20, 185, 196);
-  DrawRows(han, loopKeys, 8, 9, 24, 98);
+  DrawPanel(han, 4, 20, 185, 198);
+  DrawRows(han, loopKeys, 11, 9, 22, 98);
 
   static constexpr auto filesHeading = u8"화일 상자"_johab;
   static constexpr auto choose = u8"고르기"_johab;
   static constexpr auto page = u8"쪽"_johab;
   static constexpr auto ends = u8"처음끝"_johab;
   static constexpr auto open = u8"열기"_johab;
-  static constexpr auto erase = u8"지우기"_johab;
+  static constexpr auto erase = u8"휴지통"_johab;
   static constexpr auto cancel = u8"취소"_johab;
   const Entry chooserKeys[] = {
       {"\x18\x19", choose, "Pick"},
       {"PgUp|PgDn", page, "Page"},
       {"Home|End", ends, "Ends"},
       {"Enter", open, "Open"},
-      {"Del", erase, "Del"},
+      {"Del", erase, "Trash"},
       {"Esc", cancel, "Back"},
   };
   han.Out(filesHeading, 194, 2, kTitle, 0);
