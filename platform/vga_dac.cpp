@@ -45,12 +45,28 @@ void Dac::WriteData(std::uint8_t value) {
   }
 }
 
+// Whole entries at a time in between, with what single accesses do at the
+// ends: the same result as count single accesses.
 void Dac::ReadBlock(std::uint8_t* bytes, unsigned count) {
-  for (unsigned i = 0; i < count; ++i) bytes[i] = ReadData();
+  for (; count > 0 && read_component != 0; --count) *bytes++ = ReadData();
+  for (; count >= 3; count -= 3, bytes += 3) {
+    const std::uint8_t* entry = &rgb[3 * read_index++];
+    bytes[0] = entry[0];
+    bytes[1] = entry[1];
+    bytes[2] = entry[2];
+  }
+  for (; count > 0; --count) *bytes++ = ReadData();
 }
 
 void Dac::WriteBlock(const std::uint8_t* bytes, unsigned count) {
-  for (unsigned i = 0; i < count; ++i) WriteData(bytes[i]);
+  for (; count > 0 && write_component != 0; --count) WriteData(*bytes++);
+  for (; count >= 3; count -= 3, bytes += 3) {
+    std::uint8_t* entry = &rgb[3 * write_index++];
+    entry[0] = bytes[0] & 0x3F;
+    entry[1] = bytes[1] & 0x3F;
+    entry[2] = bytes[2] & 0x3F;
+  }
+  for (; count > 0; --count) WriteData(*bytes++);
 }
 
 }  // namespace pc::detail

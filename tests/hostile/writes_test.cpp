@@ -261,6 +261,10 @@ TEST(ReplacingAFile, KeepsWhatTheUserHad) {
        directoryMode(0777, old(0644)), "PIC.PCX", "PIC.PCX", false, 0644, 0, 0, true, "", ""},
       {"another's writable file keeps its owner: written in place", true, 022, directoryMode(0777, old(0666)),
        "PIC.PCX", "PIC.PCX", true, 0666, 0, 0, true, "", ""},
+      {"without the owner's write bit but writable to others: saved", true, 022, directoryMode(0777, old(0466)),
+       "PIC.PCX", "PIC.PCX", true, 0466, 0, 0, true, "", ""},
+      {"this user's own read-only file is refused", true, 022, directoryMode(0777, old(0444, kNobody, kNobody)),
+       "PIC.PCX", "PIC.PCX", false, 0444, kNobody, kNobody, true, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
