@@ -312,9 +312,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     for (const char* operation : {"Load", "Save"}) {
       for (int kind = 0; kind < 3; ++kind) {
-        const std::string arg = "/" + std::to_string(kind);
-        const auto gawi = times_.find(std::string("BM_Gawi") + operation + arg);
-        const auto reference = times_.find(std::string("BM_Reference") + operation + arg);
+        char gawiName[32];
+        char referenceName[32];
+        std::snprintf(gawiName, sizeof gawiName, "BM_Gawi%s/%d", operation, kind);
+        std::snprintf(referenceName, sizeof referenceName, "BM_Reference%s/%d", operation, kind);
+        const auto gawi = times_.find(gawiName);
+        const auto reference = times_.find(referenceName);
         if (gawi == times_.end() || reference == times_.end()) continue;
         std::printf("%s %-6s %.2f x the reference\n", operation, kKindNames[kind], gawi->second / reference->second);
       }
