@@ -29,8 +29,12 @@ constexpr unsigned kMostData = 2u * kFrameWidth * kFrameHeight;
 // and a call of the library's fill costs more than they do.
 inline void Fill(unsigned char* d, unsigned char v, int n) {
   const std::uint64_t eight = 0x0101010101010101u * v;
-  if (n >= 8) {
-    for (int k = 0; k < n - 8; k += 8) std::memcpy(d + k, &eight, 8);
+  if (n >= 16) {
+    const std::uint64_t sixteen[2] = {eight, eight};
+    for (int k = 0; k < n - 16; k += 16) std::memcpy(d + k, sixteen, 16);
+    std::memcpy(d + n - 16, sixteen, 16);
+  } else if (n >= 8) {
+    std::memcpy(d, &eight, 8);
     std::memcpy(d + n - 8, &eight, 8);
   } else if (n >= 4) {
     std::memcpy(d, &eight, 4);
@@ -127,7 +131,10 @@ unsigned char* Encode(const unsigned char* screen, int x1, int y1, int x2, int y
     const unsigned char* const rowEnd = screen + y * kFrameWidth + x2 + 1;
     while (p < rowEnd) {
       const unsigned char v = *p;
-      const unsigned char* const next = RunEnd(p, p + std::min<std::ptrdiff_t>(63, rowEnd - p));
+      // A pixel unlike the next one, the common case, is taken without
+      // measuring a run: the next step then need not wait for the data.
+      const unsigned char* const next =
+          p + 1 < rowEnd && p[1] != v ? p + 1 : RunEnd(p, p + std::min<std::ptrdiff_t>(63, rowEnd - p));
       const auto repeatCount = static_cast<unsigned char>(next - p);
       // The count byte is stored always and kept only when it is needed.
       *out = static_cast<unsigned char>(0xC0 | repeatCount);

@@ -299,13 +299,17 @@ void BM_MagickSaveToFile(benchmark::State& state) {
 BENCHMARK(BM_MagickSaveToFile)->DenseRange(0, 2);
 #endif
 
-// The console report, then gawi's times as multiples of the reference lines.
+// The console report, then gawi's times as multiples of the reference lines
+// (medians with --benchmark_repetitions).
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
+    // One run of each, or the median of repeated runs.
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if ((single || median) && !run.error_occurred) times_[run.run_name.str()] = run.GetAdjustedRealTime();
     }
   }
   void Finalize() override {
