@@ -457,6 +457,22 @@ TEST(ReplacingAFile, SavedPictureSurvivesAPowerCut) {
   }));
 }
 
+// A file to be written in place that is too large to keep in memory is not
+// risked: the save fails and the file stays as it was.
+TEST(ReplacingAFile, TooLargeToKeepIsNotWrittenInPlace) {
+  ScratchDir dir;
+  WriteHostFile(dir / "PIC.PCX", kOld);
+  fs::resize_file(dir / "PIC.PCX", (64 << 20) + 1);  // sparse beyond the old bytes
+  fs::create_hard_link(dir / "PIC.PCX", dir / "OTHER.PCX");
+  EXPECT_EQ(SaveNoisy(dir.path(), "PIC.PCX"), -1);
+  EXPECT_EQ(fs::file_size(dir / "PIC.PCX"), (64u << 20) + 1);
+  std::ifstream in(dir / "OTHER.PCX", std::ios::binary);
+  Bytes head(kOld.size());
+  in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+  EXPECT_EQ(head, kOld);
+  EXPECT_EQ(Leftovers(dir.path()), std::vector<std::string>{});
+}
+
 // A temporary file that a running save holds, or a fresh one of another
 // program's, is never removed.
 TEST(ReplacingAFile, LiveOrFreshTemporaryFilesStay) {
