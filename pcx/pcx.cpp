@@ -26,8 +26,17 @@ constexpr long kMostRead = 16L << 20;
 constexpr unsigned kMostData = 2u * kFrameWidth * kFrameHeight;
 
 // Sets n bytes at d to v with a few overlapping stores: most runs are short,
-// and a call of the library's fill costs more than they do.
+// and a call of the library's fill costs more than they do. Up to three
+// bytes take the same three stores, so short runs of any length cost alike.
 inline void Fill(unsigned char* d, unsigned char v, int n) {
+  if (n <= 3) {
+    if (n > 0) {
+      d[0] = v;
+      d[n / 2] = v;
+      d[n - 1] = v;
+    }
+    return;
+  }
   const std::uint64_t eight = 0x0101010101010101u * v;
   if (n >= 16) {
     const std::uint64_t sixteen[2] = {eight, eight};
@@ -36,14 +45,9 @@ inline void Fill(unsigned char* d, unsigned char v, int n) {
   } else if (n >= 8) {
     std::memcpy(d, &eight, 8);
     std::memcpy(d + n - 8, &eight, 8);
-  } else if (n >= 4) {
+  } else {
     std::memcpy(d, &eight, 4);
     std::memcpy(d + n - 4, &eight, 4);
-  } else if (n >= 2) {
-    std::memcpy(d, &eight, 2);
-    std::memcpy(d + n - 2, &eight, 2);
-  } else if (n == 1) {
-    *d = v;
   }
 }
 
