@@ -26,6 +26,32 @@ constexpr long kMostRead = 16L << 20;
 // The encoded data of the largest region: two bytes a pixel.
 constexpr unsigned kMostData = 2u * kFrameWidth * kFrameHeight;
 
+// Sets n bytes at d to v with a few overlapping stores: most runs are short,
+// and a call of the library's fill costs more than they do. Up to three
+// bytes take the same three stores, so short runs of any length cost alike.
+inline void Fill(unsigned char* d, unsigned char v, int n) {
+  if (n <= 3) {
+    if (n > 0) {
+      d[0] = v;
+      d[n / 2] = v;
+      d[n - 1] = v;
+    }
+    return;
+  }
+  const std::uint64_t eight = 0x0101010101010101u * v;
+  if (n >= 16) {
+    const std::uint64_t sixteen[2] = {eight, eight};
+    for (int k = 0; k < n - 16; k += 16) std::memcpy(d + k, sixteen, 16);
+    std::memcpy(d + n - 16, sixteen, 16);
+  } else if (n >= 8) {
+    std::memcpy(d, &eight, 8);
+    std::memcpy(d + n - 8, &eight, 8);
+  } else {
+    std::memcpy(d, &eight, 4);
+    std::memcpy(d + n - 4, &eight, 4);
+  }
+}
+
 // Decodes ySize scan lines of lineBytes pixels each from the data [p, end)
 // into the top-left corner of the frame. Of each line the first xSize pixels
 // are the picture; the rest is padding and is dropped, and so is everything
@@ -41,23 +67,21 @@ void Decode(const unsigned char* p, const unsigned char* end, bool runLength, in
   for (int i = 0; i < rows; ++i) {
     unsigned char* const line = screen + i * kFrameWidth;
     int j = std::min(repeatCount, lineBytes);
-    std::fill(line, line + std::min(j, columns), v);
+    Fill(line, v, std::min(j, columns));
     repeatCount -= j;
     while (j < lineBytes) {
+      // One item: a pixel, or a count and its value. Both take the same
+      // steps, so that no guess on the kind of byte can go wrong.
       if (p == end) return;
-      const unsigned char c = *p++;
-      if (c < 0xC0 || !runLength) {
-        if (j < columns) line[j] = c;  // one pixel
-        ++j;
-        continue;
-      }
-      if (p == end) return;
-      v = *p++;
-      // A count of 0 consumes its value and writes nothing.
-      const int n = std::min(c & 0x3F, lineBytes - j);
-      for (int k = j, stop = std::min(j + n, columns); k < stop; ++k) line[k] = v;
+      const bool counted = runLength && *p >= 0xC0;
+      if (counted && p + 1 == end) return;
+      const int count = counted ? *p & 0x3F : 1;  // a count of 0 writes nothing
+      v = p[counted];
+      p += 1 + counted;
+      const int n = std::min(count, lineBytes - j);
+      if (j < columns) Fill(line + j, v, std::min(n, columns - j));
       j += n;
-      repeatCount = (c & 0x3F) - n;
+      repeatCount = count - n;
     }
   }
 }
@@ -128,9 +152,14 @@ unsigned char* Encode(const unsigned char* screen, int x1, int y1, int x2, int y
     const unsigned char* const rowEnd = screen + y * kFrameWidth + x2 + 1;
     while (p < rowEnd) {
       const unsigned char v = *p;
-      const unsigned char* const next = RunEnd(p, p + std::min<std::ptrdiff_t>(63, rowEnd - p));
+      // A pixel unlike the next one, the common case, is taken without
+      // measuring a run: the next step then need not wait for the data.
+      const unsigned char* const next =
+          p + 1 < rowEnd && p[1] != v ? p + 1 : RunEnd(p, p + std::min<std::ptrdiff_t>(63, rowEnd - p));
       const auto repeatCount = static_cast<unsigned char>(next - p);
-      if (repeatCount > 1 || v >= 0xC0) *out++ = static_cast<unsigned char>(0xC0 | repeatCount);
+      // The count byte is stored always and kept only when it is needed.
+      *out = static_cast<unsigned char>(0xC0 | repeatCount);
+      out += repeatCount > 1 || v >= 0xC0;
       *out++ = v;
       p = next;
     }

@@ -357,10 +357,10 @@ int Open(const std::string& path, const OpenMode& mode) {
   const mode_t permission = mode.writableFile ? 0666 : 0444;
   const int fd = ::open(path.c_str(), flags, permission);
   if (fd < 0) return -1;
-  // DOS opens files only: no directories, devices or pipes.
+  // DOS opens files only: no directories, devices or pipes. On a regular
+  // file O_NONBLOCK changes nothing, so it stays.
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return -1;
   }

@@ -11,6 +11,9 @@
 //             written byte are kept, so reads return 0..63.
 #include "platform/machine.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace pc::detail {
 
 void Dac::SetReadIndex(std::uint8_t index) {
@@ -45,12 +48,31 @@ void Dac::WriteData(std::uint8_t value) {
   }
 }
 
+// Whole entries at a time in between, with what single accesses do at the
+// ends: the same result as count single accesses.
 void Dac::ReadBlock(std::uint8_t* bytes, unsigned count) {
-  for (unsigned i = 0; i < count; ++i) bytes[i] = ReadData();
+  for (; count > 0 && read_component != 0; --count) *bytes++ = ReadData();
+  while (count >= 3) {
+    const unsigned entries = std::min(count / 3, 256u - read_index);  // up to the wrap
+    std::memcpy(bytes, &rgb[3 * read_index], 3 * entries);
+    read_index = static_cast<std::uint8_t>(read_index + entries);
+    bytes += 3 * entries;
+    count -= 3 * entries;
+  }
+  for (; count > 0; --count) *bytes++ = ReadData();
 }
 
 void Dac::WriteBlock(const std::uint8_t* bytes, unsigned count) {
-  for (unsigned i = 0; i < count; ++i) WriteData(bytes[i]);
+  for (; count > 0 && write_component != 0; --count) WriteData(*bytes++);
+  while (count >= 3) {
+    const unsigned entries = std::min(count / 3, 256u - write_index);  // up to the wrap
+    std::uint8_t* const to = &rgb[3 * write_index];
+    for (unsigned k = 0; k < 3 * entries; ++k) to[k] = bytes[k] & 0x3F;
+    write_index = static_cast<std::uint8_t>(write_index + entries);
+    bytes += 3 * entries;
+    count -= 3 * entries;
+  }
+  for (; count > 0; --count) WriteData(*bytes++);
 }
 
 }  // namespace pc::detail

@@ -1,14 +1,24 @@
 // Loading and saving 320 x 200 PCX pictures of three kinds: photo-like
 // (gradients with noise: short runs), flat (large areas: long runs) and noise
-// (no runs at all). The same files are decoded by SDL2_image and ImageMagick
-// and encoded by ImageMagick in the same run, so the figures compare.
+// (no runs at all), on tmpfs where there is one. Beside them in the same run:
+// a tight reference decoder after one read of the whole file, a tight
+// reference encoder followed by one atomic write (temporary file, fsync,
+// rename), SDL2_image and ImageMagick. The run ends with the ratios of
+// gawi's Load and Save to the reference lines; the reference bytes and
+// pixels are checked against gawi's before anything is measured.
 #include "pcx/pcx.h"
 #include "platform/testing.h"
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -57,9 +67,76 @@ std::vector<unsigned char> MakePicture(Kind kind) {
   return frame;
 }
 
+// The plainest decoder of a well-formed picture held in memory: no checks
+// but the end of the data.
+void ReferenceDecode(const unsigned char* file, std::size_t size, unsigned char* frame) {
+  const unsigned char* p = file + 128;
+  const unsigned char* const end = file + size - 769;
+  unsigned char* out = frame;
+  unsigned char* const last = frame + pc::kFrameBytes;
+  while (p < end && out < last) {
+    const unsigned char c = *p++;
+    if (c < 0xC0) {
+      *out++ = c;
+    } else {
+      const int n = c & 0x3F;
+      std::memset(out, *p++, static_cast<std::size_t>(n));
+      out += n;
+    }
+  }
+}
+
+// The plainest encoder of a whole frame into a buffer of the worst size.
+std::size_t ReferenceEncode(const unsigned char* frame, const unsigned char* header, const unsigned char* trailer,
+                            unsigned char* out) {
+  unsigned char* o = out;
+  std::memcpy(o, header, 128);
+  o += 128;
+  for (int y = 0; y < 200; ++y) {
+    const unsigned char* p = frame + y * 320;
+    const unsigned char* const end = p + 320;
+    while (p < end) {
+      const unsigned char v = *p;
+      const unsigned char* q = p + 1;
+      while (q < end && q - p < 63 && *q == v) ++q;
+      const auto n = static_cast<unsigned char>(q - p);
+      if (n > 1 || v >= 0xC0) *o++ = static_cast<unsigned char>(0xC0 | n);
+      *o++ = v;
+      p = q;
+    }
+  }
+  std::memcpy(o, trailer, 769);
+  return static_cast<std::size_t>(o + 769 - out);
+}
+
+// One read of a whole file into buffer; its size.
+std::size_t ReadWhole(const std::string& path, std::vector<unsigned char>& buffer) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  ::fstat(fd, &st);
+  buffer.resize(static_cast<std::size_t>(st.st_size));
+  const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+  ::close(fd);
+  return n < 0 ? 0 : static_cast<std::size_t>(n);
+}
+
+// One atomic write: a temporary file beside the target, flushed, renamed.
+void WriteAtomically(const std::string& path, const unsigned char* bytes, std::size_t size) {
+  const std::string temp = path + ".tmp";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (::write(fd, bytes, size) != static_cast<ssize_t>(size) || ::fsync(fd) != 0) std::abort();
+  ::close(fd);
+  ::rename(temp.c_str(), path.c_str());
+}
+
+std::filesystem::path ScratchRoot() {
+  const std::filesystem::path shm = "/dev/shm";
+  return std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path();
+}
+
 struct Fixture {
   Fixture() {
-    dir = std::filesystem::temp_directory_path() / ("gawi-bench-pcx-" + std::to_string(::getpid()));
+    dir = ScratchRoot() / ("gawi-bench-pcx-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::int8_t pal[768];
     for (int k = 0; k < 768; ++k) pal[k] = static_cast<std::int8_t>((k * 7 + k / 3) % 64);
@@ -71,6 +148,23 @@ struct Fixture {
       pcx.Save(dosPath[kind].c_str(), 0, 0, 319, 199, frames[kind].data());
       std::ifstream in(hostPath[kind], std::ios::binary);
       files[kind].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      Check(kind);
+    }
+  }
+
+  // The reference lines do the same work: the same bytes, the same pixels.
+  void Check(int kind) {
+    const auto* file = reinterpret_cast<const unsigned char*>(files[kind].data());
+    std::vector<unsigned char> encoded(128 + 128000 + 769);
+    encoded.resize(ReferenceEncode(frames[kind].data(), file, file + files[kind].size() - 769, encoded.data()));
+    std::vector<unsigned char> decoded(pc::kFrameBytes);
+    ReferenceDecode(file, files[kind].size(), decoded.data());
+    std::vector<unsigned char> loaded(pc::kFrameBytes);
+    pcx.Load(dosPath[kind].c_str(), loaded.data(), 1);
+    if (!std::equal(encoded.begin(), encoded.end(), file, file + files[kind].size()) || decoded != frames[kind] ||
+        loaded != frames[kind]) {
+      std::fprintf(stderr, "%s: the reference and gawi disagree\n", kKindNames[kind]);
+      std::abort();
     }
   }
   ~Fixture() { std::filesystem::remove_all(dir); }
@@ -111,6 +205,34 @@ void BM_GawiSave(benchmark::State& state) {
   Label(state);
 }
 BENCHMARK(BM_GawiSave)->DenseRange(0, 2);
+
+void BM_ReferenceLoad(benchmark::State& state) {
+  Fixture& f = Pictures();
+  std::vector<unsigned char> buffer;
+  std::vector<unsigned char> frame(pc::kFrameBytes);
+  for (auto _ : state) {
+    const std::size_t size = ReadWhole(f.hostPath[state.range(0)], buffer);
+    ReferenceDecode(buffer.data(), size, frame.data());
+    benchmark::DoNotOptimize(frame.data());
+  }
+  Label(state);
+}
+BENCHMARK(BM_ReferenceLoad)->DenseRange(0, 2);
+
+void BM_ReferenceSave(benchmark::State& state) {
+  Fixture& f = Pictures();
+  const std::string& file = f.files[state.range(0)];
+  const auto* header = reinterpret_cast<const unsigned char*>(file.data());
+  const std::string out = (f.dir / "reference.pcx").string();
+  std::vector<unsigned char> buffer(128 + 128000 + 769);
+  for (auto _ : state) {
+    const std::size_t size = ReferenceEncode(f.frames[state.range(0)].data(), header, header + file.size() - 769,
+                                             buffer.data());
+    WriteAtomically(out, buffer.data(), size);
+  }
+  Label(state);
+}
+BENCHMARK(BM_ReferenceSave)->DenseRange(0, 2);
 
 #ifdef GAWI_HAVE_SDL_IMAGE
 void BM_Sdl2ImageLoadFromMemory(benchmark::State& state) {
@@ -177,6 +299,39 @@ void BM_MagickSaveToFile(benchmark::State& state) {
 BENCHMARK(BM_MagickSaveToFile)->DenseRange(0, 2);
 #endif
 
+// The console report, then gawi's times as multiples of the reference lines
+// (medians with --benchmark_repetitions).
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    // One run of each, or the median of repeated runs.
+    for (const Run& run : runs) {
+      const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if ((single || median) && !run.error_occurred) times_[run.run_name.str()] = run.GetAdjustedRealTime();
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    for (const char* operation : {"Load", "Save"}) {
+      for (int kind = 0; kind < 3; ++kind) {
+        char gawiName[32];
+        char referenceName[32];
+        std::snprintf(gawiName, sizeof gawiName, "BM_Gawi%s/%d", operation, kind);
+        std::snprintf(referenceName, sizeof referenceName, "BM_Reference%s/%d", operation, kind);
+        const auto gawi = times_.find(gawiName);
+        const auto reference = times_.find(referenceName);
+        if (gawi == times_.end() || reference == times_.end()) continue;
+        std::printf("%s %-6s %.2f x the reference\n", operation, kKindNames[kind], gawi->second / reference->second);
+      }
+    }
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -186,7 +341,8 @@ int main(int argc, char** argv) {
 #endif
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;
 }

@@ -12,12 +12,14 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 
 namespace hostile {
@@ -290,6 +292,10 @@ TEST(ReplacingAFile, KeepsWhatTheUserHad) {
        directoryMode(0777, old(0644)), "PIC.PCX", "PIC.PCX", false, 0644, 0, 0, true, "", ""},
       {"another's writable file keeps its owner: written in place", true, 022, directoryMode(0777, old(0666)),
        "PIC.PCX", "PIC.PCX", true, 0666, 0, 0, true, "", ""},
+      {"without the owner's write bit but writable to others: saved", true, 022, directoryMode(0777, old(0466)),
+       "PIC.PCX", "PIC.PCX", true, 0466, 0, 0, true, "", ""},
+      {"this user's own read-only file is refused", true, 022, directoryMode(0777, old(0444, kNobody, kNobody)),
+       "PIC.PCX", "PIC.PCX", false, 0444, kNobody, kNobody, true, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -437,6 +443,63 @@ TEST(ReplacingAFile, KilledSavesLeaveOldOrNewAndNoClutter) {
       ASSERT_LT(kill, 20) << "the save never ended";
     }
   }
+}
+
+// A power cut right after a save, made by shutting down an ext4 file system
+// (mounted noauto_da_alloc, which does not order data before a rename) on a
+// loop image without flushing anything more: after mounting it again the
+// picture is the whole new one, never an empty file.
+TEST(ReplacingAFile, SavedPictureSurvivesAPowerCut) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a loop image";
+  ScratchDir dir;
+  const fs::path image = dir / "disk.img";
+  const fs::path mounted = dir / "mnt";
+  HOSTILE_EXPECT_CHILD(InChild([&] {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+      return kSkipped;
+    }
+    fs::create_directory(mounted);
+    { std::ofstream(image) << ""; }
+    fs::resize_file(image, 64 << 20);
+    const std::string quiet = " >/dev/null 2>&1";
+    if (std::system(("mkfs.ext4 -q -F " + image.string() + quiet).c_str()) != 0) return kSkipped;
+    const std::string mount = "mount -o loop,noauto_da_alloc " + image.string() + " " + mounted.string() + quiet;
+    for (int round = 0; round < 3; ++round) {
+      if (std::system(mount.c_str()) != 0) return kSkipped;
+      WriteHostFile(mounted / "PIC.PCX", kOld);
+      ::sync();
+      if (SaveNoisy(mounted, "PIC.PCX") != 0) return ChildFailure("the save failed");
+      // The file system stops here, as at a power cut: nothing more is written.
+      constexpr unsigned long kShutdown = _IOR('X', 125, std::uint32_t);
+      std::uint32_t withoutFlush = 2;
+      const int fd = ::open(mounted.c_str(), O_RDONLY | O_DIRECTORY);
+      const bool down = ::ioctl(fd, kShutdown, &withoutFlush) == 0;
+      ::close(fd);
+      ::umount(mounted.c_str());
+      if (!down) return kSkipped;
+      if (std::system(mount.c_str()) != 0) return ChildFailure("the image did not mount again");
+      const Bytes after = ReadHostFile(mounted / "PIC.PCX");
+      ::umount(mounted.c_str());
+      if (after != NewPicture()) return ChildFailure("after the cut: " + std::to_string(after.size()) + " bytes");
+    }
+    return 0;
+  }));
+}
+
+// A file to be written in place that is too large to keep in memory is not
+// risked: the save fails and the file stays as it was.
+TEST(ReplacingAFile, TooLargeToKeepIsNotWrittenInPlace) {
+  ScratchDir dir;
+  WriteHostFile(dir / "PIC.PCX", kOld);
+  fs::resize_file(dir / "PIC.PCX", (64 << 20) + 1);  // sparse beyond the old bytes
+  fs::create_hard_link(dir / "PIC.PCX", dir / "OTHER.PCX");
+  EXPECT_EQ(SaveNoisy(dir.path(), "PIC.PCX"), -1);
+  EXPECT_EQ(fs::file_size(dir / "PIC.PCX"), (64u << 20) + 1);
+  std::ifstream in(dir / "OTHER.PCX", std::ios::binary);
+  Bytes head(kOld.size());
+  in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+  EXPECT_EQ(head, kOld);
+  EXPECT_EQ(Leftovers(dir.path()), std::vector<std::string>{});
 }
 
 // A temporary file that a running save holds, or a fresh one of another

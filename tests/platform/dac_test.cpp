@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 struct Rgb {
@@ -96,6 +99,44 @@ TEST_F(DacTest, StatePortTellsTheLastIndexWritten) {
   EXPECT_EQ(pc::inportb(0x3C7), 3);
   pc::outportb(0x3C8, 9);
   EXPECT_EQ(pc::inportb(0x3C7), 0);
+}
+
+// A block of any length from any component on, wrapping past entry 255,
+// does what as many single accesses do: the same DAC, the same indexes.
+TEST_F(DacTest, BlockTransfersAreSingleAccessesInARow) {
+  std::vector<std::uint8_t> bytes(800);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 37 + 5);
+  for (const int skip : {0, 1, 2}) {
+    for (const unsigned count : {0u, 1u, 2u, 5u, 768u, 800u}) {
+      SCOPED_TRACE(std::to_string(skip) + " components first, then " + std::to_string(count));
+      const auto run = [&](bool block) {
+        pc::testing::Reset();
+        pc::outportb(0x3C8, 250);
+        Write({7, 8, 9});
+        for (int i = 0; i < skip; ++i) pc::outportb(0x3C9, 60);
+        if (block) {
+          pc::outportsb(0x3C9, bytes.data(), count);
+        } else {
+          for (unsigned i = 0; i < count; ++i) pc::outportb(0x3C9, bytes[i]);
+        }
+        Write({1});  // the next single write goes on where the block ended
+        pc::outportb(0x3C7, 251);
+        for (int i = 0; i < skip; ++i) pc::inportb(0x3C9);
+        std::vector<std::uint8_t> read(count);
+        if (block) {
+          pc::inportsb(0x3C9, read.data(), count);
+        } else {
+          for (std::uint8_t& byte : read) byte = pc::inportb(0x3C9);
+        }
+        read.push_back(pc::inportb(0x3C9));
+        read.push_back(pc::inportb(0x3C8));
+        const std::vector<std::uint8_t> dac = pc::testing::Dac();
+        read.insert(read.end(), dac.begin(), dac.end());
+        return read;
+      };
+      EXPECT_EQ(run(true), run(false));
+    }
+  }
 }
 
 }  // namespace
