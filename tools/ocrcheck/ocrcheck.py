@@ -11,7 +11,8 @@ Korean sentences, and random syllables with every initial x medial pair both
 without and with a final. Each figure is
 the share of characters read right: one minus the edit distance between the
 text and what was read, over the text's length, spaces left out on both
-sides. The most frequent misreads follow each figure.
+sides. The most frequent misreads follow each figure, for Korean also split
+into the jamo that were taken for others (final _ = none).
 
 With a --min-* bound the run fails (exit 1) when a figure at any scale is
 below it; without tesseract (or Pillow) it exits 77 so that a test can be
@@ -145,6 +146,26 @@ def edit_script(ref, got):
     return d[-1][-1], errors
 
 
+INITIALS = "ㄱㄲㄴㄷㄸㄹㅁㅂㅃㅅㅆㅇㅈㅉㅊㅋㅌㅍㅎ"
+MEDIALS = "ㅏㅐㅑㅒㅓㅔㅕㅖㅗㅘㅙㅚㅛㅜㅝㅞㅟㅠㅡㅢㅣ"
+FINALS = "_ㄱㄲㄳㄴㄵㄶㄷㄹㄺㄻㄼㄽㄾㄿㅀㅁㅂㅄㅅㅆㅇㅈㅊㅋㅌㅍㅎ"
+
+
+def jamo_misreads(errors):
+    """The syllable misreads split into the jamo that were taken for others."""
+    jamo = collections.Counter()
+    for pair, count in errors.items():
+        a, b = pair.split(">")
+        if not ("가" <= a <= "힣" and "가" <= b <= "힣"):
+            continue
+        na, nb = ord(a) - 0xAC00, ord(b) - 0xAC00
+        for table, part in ((INITIALS, lambda n: n // 588), (MEDIALS, lambda n: n // 28 % 21),
+                            (FINALS, lambda n: n % 28)):
+            if part(na) != part(nb):
+                jamo[table[part(na)] + ">" + table[part(nb)]] += count
+    return jamo
+
+
 def measure(hanprint, work, name, lines, lang, scale):
     text_path = os.path.join(work, name + ".txt")
     with open(text_path, "w", encoding="utf-8") as f:
@@ -199,6 +220,9 @@ def main():
         for scale in (1, 3):
             share, errors = measure(args.hanprint, args.work, name, lines, lang, scale)
             worst = " ".join("%s×%d" % e for e in errors.most_common(args.confusions))
+            if lang == "kor":
+                worst += "\n              jamo: " + " ".join(
+                    "%s×%d" % e for e in jamo_misreads(errors).most_common(args.confusions))
             verdict = ""
             if share < bound:
                 verdict, failed = "  below %.3f" % bound, True
