@@ -91,6 +91,7 @@ std::string Utf8(char32_t c) {
 
 // The parts of one modern syllable (Unicode order of jamo = font index order).
 struct Syllable {
+  int h1, h2, h3;  // initial, medial and final index (final 0 = none)
   std::string text;
   int initialSet, medialSet, finalSet;
   Pixels initial, medial, final;
@@ -102,6 +103,9 @@ Syllable Compose(int n) {
   const int h2 = n / (kFinals + 1) % kMedials + 1;
   const int h3 = n % (kFinals + 1);
   Syllable s;
+  s.h1 = h1;
+  s.h2 = h2;
+  s.h3 = h3;
   s.text = Utf8(static_cast<char32_t>(0xAC00 + n));
   s.hasFinal = h3 != 0;
   s.initialSet = s.hasFinal ? kInitialSetWithFinal[h2] : kInitialSetNoFinal[h2];
@@ -114,6 +118,16 @@ Syllable Compose(int n) {
 }
 
 constexpr int kSyllables = kInitials * kMedials * (kFinals + 1);
+
+// The number (Unicode order) of the syllable of these three indices.
+int Number(int h1, int h2, int h3) { return ((h1 - 1) * kMedials + h2 - 1) * (kFinals + 1) + h3; }
+
+// The composed 16 x 16 glyph.
+Pixels Glyph(const Syllable& s) {
+  Pixels g;
+  for (int i = 0; i < 256; ++i) g[i] = s.initial[i] || s.medial[i] || s.final[i];
+  return g;
+}
 
 // The number of faults and the first few, for a failure message.
 std::string Summary(const std::vector<std::string>& faults) {
@@ -192,17 +206,11 @@ TEST(HangulFont, NoTwoSyllablesLookTheSame) {
   std::vector<std::string> faults;
   for (int n = 0; n < kSyllables; ++n) {
     const Syllable s = Compose(n);
-    Pixels glyph;
-    for (int i = 0; i < 256; ++i) glyph[i] = s.initial[i] || s.medial[i] || s.final[i];
-    const auto [it, added] = seen.emplace(glyph, s.text);
+    const auto [it, added] = seen.emplace(Glyph(s), s.text);
     if (!added) faults.push_back(s.text + " looks like " + it->second);
   }
   EXPECT_TRUE(faults.empty()) << Summary(faults);
 }
-
-}  // namespace
-
-namespace {
 
 // Medial indices of the vowels named below.
 enum Medial { kA = 1, kAe = 2, kYa = 3, kYae = 4, kEo = 5, kE = 6, kYeo = 7, kYe = 8, kO = 9,
@@ -292,9 +300,8 @@ TEST(HangulFont, TickOfChieutIsTwoPixels) {
 TEST(HangulFont, TicksOfEoAndYeoStandClearOfTheInitial) {
   std::vector<std::string> faults;
   for (int n = 0; n < kSyllables; ++n) {
-    const int h2 = n / (kFinals + 1) % kMedials + 1;
-    if (h2 != kEo && h2 != kYeo) continue;
     const Syllable s = Compose(n);
+    if (s.h2 != kEo && s.h2 != kYeo) continue;
     bool close = false;
     for (int r = 0; r < 16; ++r) {
       for (int k = 2; k < 16; ++k) {
@@ -327,24 +334,15 @@ TEST(HangulFont, LookAlikeJamoStayFourPixelsApart) {
                                         {0, 14, 9, "ㅉ/ㅃ"},
                                         {0, 12, 7, "ㅇ/ㅁ"},
                                         {2, 23, 22, "final ㅊ/ㅈ"}}};
-  // Syllable number of initial h1, medial h2 and final h3 (0 = none).
-  auto number = [](const std::array<int, 3>& h) {
-    return ((h[0] - 1) * kMedials + h[1] - 1) * (kFinals + 1) + h[2];
-  };
-  auto glyph = [](const Syllable& s) {
-    Pixels g;
-    for (int i = 0; i < 256; ++i) g[i] = s.initial[i] || s.medial[i] || s.final[i];
-    return g;
-  };
   for (const Pair& pair : kPairs) {
     std::vector<std::string> faults;
     for (int n = 0; n < kSyllables; ++n) {
-      std::array<int, 3> h = {n / (kMedials * (kFinals + 1)) + 1, n / (kFinals + 1) % kMedials + 1,
-                              n % (kFinals + 1)};
+      const Syllable a = Compose(n);
+      std::array<int, 3> h = {a.h1, a.h2, a.h3};
       if (h[pair.kind] != pair.a) continue;
       h[pair.kind] = pair.b;
-      const Syllable a = Compose(n), b = Compose(number(h));
-      const Pixels ga = glyph(a), gb = glyph(b);
+      const Syllable b = Compose(Number(h[0], h[1], h[2]));
+      const Pixels ga = Glyph(a), gb = Glyph(b);
       int apart = 0;
       for (int i = 0; i < 256; ++i) apart += ga[i] != gb[i] ? 1 : 0;
       if (apart < 4) faults.push_back(a.text + "/" + b.text + " " + std::to_string(apart));
