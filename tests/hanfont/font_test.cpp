@@ -91,6 +91,7 @@ std::string Utf8(char32_t c) {
 
 // The parts of one modern syllable (Unicode order of jamo = font index order).
 struct Syllable {
+  int h1, h2, h3;  // initial, medial and final index (final 0 = none)
   std::string text;
   int initialSet, medialSet, finalSet;
   Pixels initial, medial, final;
@@ -102,6 +103,9 @@ Syllable Compose(int n) {
   const int h2 = n / (kFinals + 1) % kMedials + 1;
   const int h3 = n % (kFinals + 1);
   Syllable s;
+  s.h1 = h1;
+  s.h2 = h2;
+  s.h3 = h3;
   s.text = Utf8(static_cast<char32_t>(0xAC00 + n));
   s.hasFinal = h3 != 0;
   s.initialSet = s.hasFinal ? kInitialSetWithFinal[h2] : kInitialSetNoFinal[h2];
@@ -114,6 +118,16 @@ Syllable Compose(int n) {
 }
 
 constexpr int kSyllables = kInitials * kMedials * (kFinals + 1);
+
+// The number (Unicode order) of the syllable of these three indices.
+int Number(int h1, int h2, int h3) { return ((h1 - 1) * kMedials + h2 - 1) * (kFinals + 1) + h3; }
+
+// The composed 16 x 16 glyph.
+Pixels Glyph(const Syllable& s) {
+  Pixels g;
+  for (int i = 0; i < 256; ++i) g[i] = s.initial[i] || s.medial[i] || s.final[i];
+  return g;
+}
 
 // The number of faults and the first few, for a failure message.
 std::string Summary(const std::vector<std::string>& faults) {
@@ -192,12 +206,149 @@ TEST(HangulFont, NoTwoSyllablesLookTheSame) {
   std::vector<std::string> faults;
   for (int n = 0; n < kSyllables; ++n) {
     const Syllable s = Compose(n);
-    Pixels glyph;
-    for (int i = 0; i < 256; ++i) glyph[i] = s.initial[i] || s.medial[i] || s.final[i];
-    const auto [it, added] = seen.emplace(glyph, s.text);
+    const auto [it, added] = seen.emplace(Glyph(s), s.text);
     if (!added) faults.push_back(s.text + " looks like " + it->second);
   }
   EXPECT_TRUE(faults.empty()) << Summary(faults);
+}
+
+// Medial indices of the vowels named below.
+enum Medial { kA = 1, kAe = 2, kYa = 3, kYae = 4, kEo = 5, kE = 6, kYeo = 7, kYe = 8, kO = 9,
+              kWa = 10, kWae = 11, kOe = 12, kYo = 13, kU = 14, kWo = 15, kWe = 16, kWi = 17,
+              kYu = 18, kEu = 19, kUi = 20 };
+
+int CountInColumn(const Pixels& p, int k) {
+  int n = 0;
+  for (int r = 0; r < 16; ++r) n += p[r * 16 + k] ? 1 : 0;
+  return n;
+}
+
+// A stem is a column of five pixels or more; ticks and bars are the rest.
+bool IsStem(const Pixels& p, int k) { return CountInColumn(p, k) >= 5; }
+
+// The short strokes beside the stems of ㅏ ㅑ ㅓ ㅔ ㅕ ㅖ are two pixels long in
+// every set: a one-pixel tick vanishes at one pixel per pixel (셰 read as 세).
+TEST(HangulFont, TicksOfVerticalVowelsAreTwoPixelsLong) {
+  for (int index : {kA, kYa, kEo, kE, kYeo, kYe}) {
+    for (int set = 0; set < kMedialPart.sets; ++set) {
+      const Pixels p = Cell(kMedialPart, set, index);
+      int ticks = 0;
+      for (int r = 0; r < 16; ++r) {
+        int length = 0;
+        for (int k = 0; k < 16; ++k) length += p[r * 16 + k] && !IsStem(p, k) ? 1 : 0;
+        if (length == 0) continue;
+        ++ticks;
+        EXPECT_GE(length, 2) << "medial set " << set << " index " << index << " row " << r;
+      }
+      EXPECT_GT(ticks, 0) << "medial set " << set << " index " << index;
+    }
+  }
+}
+
+// The ticks of ㅗ ㅛ and the stems of ㅜ ㅠ, alone or in a compound vowel, are
+// two pixels long in every set, with or without a final (국 against 극).
+TEST(HangulFont, TicksAndStemsOfHorizontalVowelsAreTwoPixelsLong) {
+  const std::array<std::pair<int, int>, 10> kVowels = {{{kO, -1}, {kWa, -1}, {kWae, -1},
+                                                        {kOe, -1}, {kYo, -1}, {kU, 1},
+                                                        {kWo, 1}, {kWe, 1}, {kWi, 1}, {kYu, 1}}};
+  for (const auto& [index, side] : kVowels) {
+    for (int set = 0; set < kMedialPart.sets; ++set) {
+      const Pixels p = Cell(kMedialPart, set, index);
+      // The horizontal vowel lies left of column 10, the stems of a compound
+      // right of it; its bar is the row with most pixels there.
+      int bar = 0, widest = 0;
+      for (int r = 0; r < 16; ++r) {
+        int n = 0;
+        for (int k = 0; k < 10; ++k) n += p[r * 16 + k] ? 1 : 0;
+        if (n > widest) bar = r, widest = n;
+      }
+      int strokes = 0;
+      for (int k = 0; k < 10; ++k) {
+        if (!p[(bar + side) * 16 + k]) continue;
+        ++strokes;
+        int length = 0;
+        for (int r = bar + side; r >= 0 && r < 16 && p[r * 16 + k]; r += side) ++length;
+        EXPECT_GE(length, 2) << "medial set " << set << " index " << index << " column " << k;
+      }
+      EXPECT_GT(strokes, 0) << "medial set " << set << " index " << index;
+    }
+  }
+}
+
+// ㅊ carries a two-pixel tick above its bar in every initial and final set,
+// which is all that tells it from ㅈ (춘 against 준, 꽃 against 꽂).
+TEST(HangulFont, TickOfChieutIsTwoPixels) {
+  const std::array<std::pair<Part, int>, 2> kChieut = {{{kInitialPart, 15}, {kFinalPart, 23}}};
+  for (const auto& [part, index] : kChieut) {
+    for (int set = 0; set < part.sets; ++set) {
+      const Pixels p = Cell(part, set, index);
+      int top = 16, bar = 0, widest = 0;
+      for (int r = 15; r >= 0; --r) {
+        int n = 0;
+        for (int k = 0; k < 16; ++k) n += p[r * 16 + k] ? 1 : 0;
+        if (n > 0) top = r;
+        if (n >= widest) bar = r, widest = n;
+      }
+      EXPECT_GE(bar - top, 2) << part.name << " set " << set;
+    }
+  }
+}
+
+// ㅓ ㅕ keep two clear columns between their ticks and the initial in the
+// tick's row: one column away, the middle bar of ㅂ or the side of ㅁ joins
+// the tick into ㅐ (벅 read as 백).
+TEST(HangulFont, TicksOfEoAndYeoStandClearOfTheInitial) {
+  std::vector<std::string> faults;
+  for (int n = 0; n < kSyllables; ++n) {
+    const Syllable s = Compose(n);
+    if (s.h2 != kEo && s.h2 != kYeo) continue;
+    bool close = false;
+    for (int r = 0; r < 16; ++r) {
+      for (int k = 2; k < 16; ++k) {
+        if (!s.medial[r * 16 + k] || IsStem(s.medial, k)) continue;
+        close = close || s.initial[r * 16 + k - 1] || s.initial[r * 16 + k - 2];
+      }
+    }
+    if (close) faults.push_back(s.text);
+  }
+  EXPECT_TRUE(faults.empty()) << Summary(faults);
+}
+
+// Syllables that differ only in one of these jamo differ in four pixels or
+// more, whatever the other two jamo are.
+TEST(HangulFont, LookAlikeJamoStayFourPixelsApart) {
+  struct Pair {
+    int kind;  // 0 initial, 1 medial, 2 final
+    int a, b;
+    const char* name;
+  };
+  const std::array<Pair, 12> kPairs = {{{1, kU, kEu, "ㅜ/ㅡ"},
+                                        {1, kE, kYe, "ㅔ/ㅖ"},
+                                        {1, kEo, kYeo, "ㅓ/ㅕ"},
+                                        {1, kEo, kAe, "ㅓ/ㅐ"},
+                                        {1, kAe, kE, "ㅐ/ㅔ"},
+                                        {1, kWo, kWi, "ㅝ/ㅟ"},
+                                        {1, kWi, kUi, "ㅟ/ㅢ"},
+                                        {0, 15, 13, "ㅊ/ㅈ"},
+                                        {0, 11, 9, "ㅆ/ㅃ"},
+                                        {0, 14, 9, "ㅉ/ㅃ"},
+                                        {0, 12, 7, "ㅇ/ㅁ"},
+                                        {2, 23, 22, "final ㅊ/ㅈ"}}};
+  for (const Pair& pair : kPairs) {
+    std::vector<std::string> faults;
+    for (int n = 0; n < kSyllables; ++n) {
+      const Syllable a = Compose(n);
+      std::array<int, 3> h = {a.h1, a.h2, a.h3};
+      if (h[pair.kind] != pair.a) continue;
+      h[pair.kind] = pair.b;
+      const Syllable b = Compose(Number(h[0], h[1], h[2]));
+      const Pixels ga = Glyph(a), gb = Glyph(b);
+      int apart = 0;
+      for (int i = 0; i < 256; ++i) apart += ga[i] != gb[i] ? 1 : 0;
+      if (apart < 4) faults.push_back(a.text + "/" + b.text + " " + std::to_string(apart));
+    }
+    EXPECT_TRUE(faults.empty()) << pair.name << ": " << Summary(faults);
+  }
 }
 
 }  // namespace

@@ -5,13 +5,14 @@
               [--min-syllables R] [--confusions N] [--only TEXT]
 
 Three texts that the fonts were never drawn against are rendered with
-hanprint, enlarged 1x and 3x (nearest neighbour, as the window does) and read
-back by tesseract: random English words holding every digit and letter,
+hanprint, cut into lines, enlarged 1x and 3x (nearest neighbour, as the window
+does) and read back line by line by tesseract: random English words holding every digit and letter,
 Korean sentences, and random syllables with every initial x medial pair both
 without and with a final. Each figure is
 the share of characters read right: one minus the edit distance between the
 text and what was read, over the text's length, spaces left out on both
-sides. The most frequent misreads follow each figure.
+sides. The most frequent misreads follow each figure, for Korean also split
+into the jamo that were taken for others (final _ = none).
 
 With a --min-* bound the run fails (exit 1) when a figure at any scale is
 below it; without tesseract (or Pillow) it exits 77 so that a test can be
@@ -32,6 +33,7 @@ except ImportError:
 
 SEED = 20261220
 LINE_WIDTH = 316  # hanprint's 320 pixels less its left margin and a spare column
+LINE_PITCH = 20  # hanprint's rows per line of text
 
 # Written for this check; they share no wording with the program's own texts.
 SENTENCES = """\
@@ -144,19 +146,47 @@ def edit_script(ref, got):
     return d[-1][-1], errors
 
 
+INITIALS = "ㄱㄲㄴㄷㄸㄹㅁㅂㅃㅅㅆㅇㅈㅉㅊㅋㅌㅍㅎ"
+MEDIALS = "ㅏㅐㅑㅒㅓㅔㅕㅖㅗㅘㅙㅚㅛㅜㅝㅞㅟㅠㅡㅢㅣ"
+FINALS = "_ㄱㄲㄳㄴㄵㄶㄷㄹㄺㄻㄼㄽㄾㄿㅀㅁㅂㅄㅅㅆㅇㅈㅊㅋㅌㅍㅎ"
+
+
+def jamo_misreads(errors):
+    """The syllable misreads split into the jamo that were taken for others."""
+    jamo = collections.Counter()
+    for pair, count in errors.items():
+        a, b = pair.split(">")
+        if not ("가" <= a <= "힣" and "가" <= b <= "힣"):
+            continue
+        na, nb = ord(a) - 0xAC00, ord(b) - 0xAC00
+        for table, part in ((INITIALS, lambda n: n // 588), (MEDIALS, lambda n: n // 28 % 21),
+                            (FINALS, lambda n: n % 28)):
+            if part(na) != part(nb):
+                jamo[table[part(na)] + ">" + table[part(nb)]] += count
+    return jamo
+
+
 def measure(hanprint, work, name, lines, lang, scale):
     text_path = os.path.join(work, name + ".txt")
     with open(text_path, "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
     png = os.path.join(work, name + ".png")
     subprocess.run([hanprint, text_path, png], check=True)
-    big = os.path.join(work, "%s-%dx.png" % (name, scale))
+    # One image per line, so that the reader's page layout analysis (which
+    # at times drops or splits whole lines) does not count.
     image = Image.open(png)
-    image = image.resize((image.width * scale, image.height * scale), Image.NEAREST)
-    framed = Image.new("L", (image.width + 40, image.height + 40), 255)
-    framed.paste(image, (20, 20))
-    framed.save(big)
-    read = subprocess.run(["tesseract", big, "-", "-l", lang, "--psm", "6"],
+    pages = []
+    for i in range(len(lines)):
+        band = image.crop((0, LINE_PITCH * i, image.width, LINE_PITCH * (i + 1)))
+        band = band.resize((band.width * scale, band.height * scale), Image.NEAREST)
+        framed = Image.new("L", (band.width + 40, band.height + 40), 255)
+        framed.paste(band, (20, 20))
+        pages.append(os.path.join(work, "%s-%dx-%02d.png" % (name, scale, i + 1)))
+        framed.save(pages[-1])
+    listing = os.path.join(work, "%s-%dx.list" % (name, scale))
+    with open(listing, "w") as f:
+        f.write("\n".join(pages) + "\n")
+    read = subprocess.run(["tesseract", listing, "-", "-l", lang, "--psm", "7"],
                           check=True, capture_output=True, text=True).stdout
     ref = "".join("".join(lines).split())
     got = "".join(read.split())
@@ -190,6 +220,9 @@ def main():
         for scale in (1, 3):
             share, errors = measure(args.hanprint, args.work, name, lines, lang, scale)
             worst = " ".join("%s×%d" % e for e in errors.most_common(args.confusions))
+            if lang == "kor":
+                worst += "\n              jamo: " + " ".join(
+                    "%s×%d" % e for e in jamo_misreads(errors).most_common(args.confusions))
             verdict = ""
             if share < bound:
                 verdict, failed = "  below %.3f" % bound, True
