@@ -66,6 +66,7 @@ pictures = {
     'indexed16.png': (indexed(320, 200, 16), {}),
     'indexed256.png': (indexed(320, 200, 256), {}),
     'indexed.gif': (indexed(150, 100, 64), {'optimize': False}),
+    'indexed.tga': (indexed(80, 60, 32), {}),  # no mark of its format: found by its name
     'flat.png': (flat(320, 200), {}),
     'one.png': (Image.new('RGB', (1, 1), (200, 100, 50)), {}),
     'rgb.png': (gradient(320, 200), {}),
@@ -173,7 +174,8 @@ TEST_F(Pictures, OpenFromTheCommandLineAsTheStartUpPicture) {
     bool exact;
   } cases[] = {
       {"indexed2.png", true}, {"indexed16.png", true}, {"indexed256.png", true},
-      {"indexed.gif", true},  {"flat.png", true},      {"one.png", true},
+      {"indexed.gif", true},  {"indexed.tga", true},   {"flat.png", true},
+      {"one.png", true},
       {"rgb.png", false},     {"rgba.png", false},     {"rgb.bmp", false},
       {"photo.jpg", false},   {"large.png", false},
   };
