@@ -67,6 +67,8 @@ pictures = {
     'indexed256.png': (indexed(320, 200, 256), {}),
     'indexed.gif': (indexed(150, 100, 64), {'optimize': False}),
     'indexed.tga': (indexed(80, 60, 32), {}),  # no mark of its format: found by its name
+    'indexed.pcx': (indexed(60, 40, 256), {}),  # read by the kit's own loader
+    'rgb.pcx': (gradient(320, 200), {}),  # 3 planes: read like the other formats
     'flat.png': (flat(320, 200), {}),
     'one.png': (Image.new('RGB', (1, 1), (200, 100, 50)), {}),
     'rgb.png': (gradient(320, 200), {}),
@@ -175,9 +177,9 @@ TEST_F(Pictures, OpenFromTheCommandLineAsTheStartUpPicture) {
   } cases[] = {
       {"indexed2.png", true}, {"indexed16.png", true}, {"indexed256.png", true},
       {"indexed.gif", true},  {"indexed.tga", true},   {"flat.png", true},
-      {"one.png", true},
-      {"rgb.png", false},     {"rgba.png", false},     {"rgb.bmp", false},
-      {"photo.jpg", false},   {"large.png", false},
+      {"indexed.pcx", true},  {"one.png", true},       {"rgb.png", false},
+      {"rgba.png", false},    {"rgb.bmp", false},      {"photo.jpg", false},
+      {"large.png", false},   {"rgb.pcx", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -185,6 +187,7 @@ TEST_F(Pictures, OpenFromTheCommandLineAsTheStartUpPicture) {
     const e2e::Run run = box.Gawi(std::string(kStarted) + "snapshot " + shot + "\ntap ESC\n", "", {c.name});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "") << "no reader's complaint about another format";
     ASSERT_FALSE(run.tones.empty());
     EXPECT_EQ(run.tones[0].hz, 1000u) << "the start-up beep";
     EXPECT_GE(run.tones[0].start_ms, 800u) << "after the fade";
@@ -259,12 +262,7 @@ TEST_F(Pictures, AnUnreadablePictureIsRefusedBeforeStarting) {
   }
   std::ofstream(box / "notes.txt") << "no picture at all\n";
   std::ofstream(box / "empty.png").flush();
-  // A PCX file of 1 bit a pixel: the kit's own loader refuses it.
-  std::string mono(128, '\0');
-  mono[0] = 0x0A;
-  mono[3] = 1;
-  mono[65] = 1;
-  std::ofstream(box / "mono.pcx", std::ios::binary) << mono;
+  fs::resize_file(box / "indexed.pcx", 1000);  // the palette at its end cut off
   fs::create_directory(box / "pictures");
   const struct {
     const char* name;
@@ -273,7 +271,7 @@ TEST_F(Pictures, AnUnreadablePictureIsRefusedBeforeStarting) {
       {"cut.png", "damaged picture (Error reading the PNG file.)"},
       {"notes.txt", "not a picture in a format gawi reads"},
       {"empty.png", "an empty file"},
-      {"mono.pcx", "not a 256-colour PCX picture"},
+      {"indexed.pcx", "damaged PCX picture"},
       {"missing.png", "No such file or directory"},
       {"missing/rgb.png", "No such file or directory"},
       {"pictures", "Is a directory"},
