@@ -271,7 +271,7 @@ TEST_F(Pictures, AnUnreadablePictureIsRefusedBeforeStarting) {
       {"cut.png", "damaged picture (Error reading the PNG file.)"},
       {"notes.txt", "not a picture in a format gawi reads"},
       {"empty.png", "an empty file"},
-      {"indexed.pcx", "damaged PCX picture"},
+      {"indexed.pcx", "PCX picture"},
       {"missing.png", "No such file or directory"},
       {"missing/rgb.png", "No such file or directory"},
       {"pictures", "Is a directory"},
@@ -281,7 +281,15 @@ TEST_F(Pictures, AnUnreadablePictureIsRefusedBeforeStarting) {
     SCOPED_TRACE(c.name);
     const e2e::Run run = box.Gawi("wait 1\nsnapshot up.png\nwait 1500\ntap ESC\n", "", {c.name});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, std::string("gawi: ") + c.name + ": " + c.message + "\n");
+    if (std::string(c.name).ends_with(".pcx")) {
+      // The kit's PCX reader words its own reason.
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+      EXPECT_EQ(run.err.rfind("gawi: ", 0), 0u) << run.err;
+      EXPECT_NE(run.err.find(std::string(c.name) + ": "), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    } else {
+      EXPECT_EQ(run.err, std::string("gawi: ") + c.name + ": " + c.message + "\n");
+    }
     EXPECT_TRUE(run.tones.empty());
     EXPECT_FALSE(fs::exists(box / "up.png")) << "the machine ran";
   }
@@ -340,6 +348,20 @@ TEST_F(Pictures, ADroppedPictureIsLoadedAndItsDirectoryBecomesCurrent) {
   EXPECT_EQ(kept.At(100, 100), OnScreen(indices[100 * 320 + 100] % 64 * 4, indices[100 * 320 + 100] / 64 * 80,
                                         (63 - indices[100 * 320 + 100] % 64) * 4));
   EXPECT_EQ(refused.At(100, 100), OnScreen(0, 0, 63 * 4)) << "colour 0 of the colours on display";
+}
+
+// A drop while a dialog is open waits until the user is back at the box.
+TEST_F(Pictures, ADropDuringADialogWaitsForIt) {
+  const e2e::Run run = box.Gawi(std::string(kStarted) +
+                                "tap F2\nwait 300\ndrop indexed256.png\nwait 1500\nsnapshot dialog.png\n"
+                                "tap ESC\nwait 1500\nsnapshot after.png\ntap ESC\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::uint8_t> indices = e2e::ReadFile(box / "indexed256.png.indices");
+  ASSERT_EQ(indices.size(), 64000u);
+  const int i = indices[150 * 320 + 100];
+  const std::uint32_t dropped = OnScreen(i % 64 * 4, i / 64 * 80, (63 - i % 64) * 4);
+  EXPECT_NE(box.Snapshot("dialog.png").At(100, 150), dropped) << "loaded under the dialog";
+  EXPECT_EQ(box.Snapshot("after.png").At(100, 150), dropped);
 }
 
 }  // namespace
