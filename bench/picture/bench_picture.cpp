@@ -23,13 +23,20 @@ namespace fs = std::filesystem;
 
 enum Kind { kPhoto, kIndexed };
 
-// A PNG of the kind and size in a scratch directory, made once.
+// A directory of the run's own, removed at its end.
+struct Scratch {
+  fs::path path = fs::temp_directory_path() / ("gawi-bench-picture-" + std::to_string(getpid()));
+  Scratch() { fs::create_directories(path); }
+  ~Scratch() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+};
+
+// A PNG of the kind and size in the scratch directory, made once.
 std::string Picture(Kind kind, int width, int height) {
-  static const fs::path dir = [] {
-    fs::path path = fs::temp_directory_path() / ("gawi-bench-picture-" + std::to_string(getpid()));
-    fs::create_directories(path);
-    return path;
-  }();
+  static const Scratch scratch;
+  const fs::path& dir = scratch.path;
   const fs::path path = dir / ((kind == kPhoto ? "photo-" : "indexed-") + std::to_string(width) + "x" +
                                std::to_string(height) + ".png");
   if (fs::exists(path)) return path.string();
