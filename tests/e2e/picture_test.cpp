@@ -350,10 +350,12 @@ TEST_F(Pictures, ADroppedPictureIsLoadedAndItsDirectoryBecomesCurrent) {
   EXPECT_EQ(refused.At(100, 100), OnScreen(0, 0, 63 * 4)) << "colour 0 of the colours on display";
 }
 
-// A drop while a dialog is open waits until the user is back at the box.
+// A drop while a dialog is open waits until the user is back at the box; of
+// files dropped at once the first is opened.
 TEST_F(Pictures, ADropDuringADialogWaitsForIt) {
   const e2e::Run run = box.Gawi(std::string(kStarted) +
-                                "tap F2\nwait 300\ndrop indexed256.png\nwait 1500\nsnapshot dialog.png\n"
+                                "tap F2\nwait 300\ndrop indexed256.png\ndrop rgb.png\n"
+                                "wait 1500\nsnapshot dialog.png\n"
                                 "tap ESC\nwait 1500\nsnapshot after.png\ntap ESC\n");
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<std::uint8_t> indices = e2e::ReadFile(box / "indexed256.png.indices");
@@ -362,6 +364,9 @@ TEST_F(Pictures, ADropDuringADialogWaitsForIt) {
   const std::uint32_t dropped = OnScreen(i % 64 * 4, i / 64 * 80, (63 - i % 64) * 4);
   EXPECT_NE(box.Snapshot("dialog.png").At(100, 150), dropped) << "loaded under the dialog";
   EXPECT_EQ(box.Snapshot("after.png").At(100, 150), dropped);
+  int f3Tones = 0;
+  for (const auto& tone : run.tones) f3Tones += tone.hz == 3000 && tone.duration_ms == 10;
+  EXPECT_EQ(f3Tones, 2) << "the save dialog's and one drop's";
 }
 
 }  // namespace
