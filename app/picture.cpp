@@ -12,14 +12,15 @@ namespace app {
 
 namespace {
 
-// Every PCX file starts with its maker byte.
-constexpr unsigned char kPcxMaker = 0x0A;
-
-bool StartsLikePcx(const char* path) {
+// A 256-colour PCX picture as the kit's loader takes it: the maker byte, then
+// 8 bits a pixel in one plane. PCX files of other depths are read like the
+// other formats.
+bool IsPcx256(const char* path) {
   const int handle = pc::open(path, pc::kRead | pc::kBinary);
   if (handle == -1) return false;
-  unsigned char maker = 0;
-  const bool pcx = pc::read(handle, &maker, 1) == 1 && maker == kPcxMaker;
+  PCXHEADER header;
+  const bool pcx = pc::read(handle, &header, sizeof header) == static_cast<int>(sizeof header) &&
+                   header.maker == 0x0A && header.bpp == 8 && header.nplanes == 1;
   pc::close(handle);
   return pcx;
 }
@@ -27,9 +28,9 @@ bool StartsLikePcx(const char* path) {
 }  // namespace
 
 int ReadPicture(const char* path, std::string& reason) {
-  if (StartsLikePcx(path)) {
+  if (IsPcx256(path)) {
     if (Pcx.Load(path, backgrdScr, 1) == 0) return 0;
-    reason = "not a 256-colour PCX picture";
+    reason = "damaged PCX picture";
     return -1;
   }
   std::int8_t colours[768];

@@ -240,12 +240,14 @@ const char* CommandLinePath(const char* argument);
 const char* TakeDroppedFile();
 
 // Picture conversion driver: reads a picture file of any common format (PNG,
-// GIF, BMP, TGA, JPEG, WebP, QOI, PCX of any depth, ...) into the top left of
-// a 320 x 200 frame, cut to the frame (the rest of the frame is left as it
-// is), and its colours into 256 entries of 6-bit red, green and blue.
-// A picture of at most 256 colours keeps its own indices and colours; one
-// with more is reduced to 256, dithered. Transparent pixels take entry 0,
-// which is then black. 0, or -1 with the reason in PictureError.
+// GIF, BMP, TGA, JPEG, WebP, QOI, TIFF, PCX of other depths, ...) into the
+// top left of a 320 x 200 frame, cut to the frame (the rest of the frame is
+// left as it is), and its colours into 256 entries of 6-bit red, green and
+// blue. An indexed picture keeps its own indices and colours (a transparent
+// entry too); another picture of at most 256 colours keeps its colours; one
+// with more is reduced to 256, dithered. In the last two, transparent pixels
+// take entry 0, which is then black, and partly transparent ones are laid
+// over black. 0, or -1 with the reason in PictureError.
 int ReadPicture(const char* path, unsigned char* screen, std::int8_t* colours);
 // Why the last ReadPicture failed: one short line of text.
 const char* PictureError();

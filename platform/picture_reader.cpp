@@ -99,9 +99,14 @@ class QuietStderr {
 
 using Surface = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
 
-Surface Decode(const std::vector<unsigned char>& bytes) {
+// The formats are told apart by their contents; the file's extension helps
+// only with a format that has no mark of its own (TGA).
+Surface Decode(const std::vector<unsigned char>& bytes, const std::string& host) {
+  const std::size_t dot = host.find_last_of("./");
+  const std::string extension = dot != std::string::npos && host[dot] == '.' ? host.substr(dot + 1) : "";
   const QuietStderr quiet;
-  return Surface(IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1),
+  return Surface(IMG_LoadTyped_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1,
+                                  extension.c_str()),
                  SDL_FreeSurface);
 }
 
@@ -250,7 +255,7 @@ int ReadPicture(const char* path, unsigned char* screen, std::int8_t* colours) {
   errno = 0;
   if (!ReadFile(host, bytes)) return Fail(std::strerror(errno));
   if (bytes.empty()) return Fail("an empty file");
-  const Surface picture = Decode(bytes);
+  const Surface picture = Decode(bytes, host);
   if (!picture) {
     const std::string why = IMG_GetError();
     if (why == "Unsupported image format") return Fail("not a picture in a format gawi reads");

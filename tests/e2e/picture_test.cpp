@@ -4,6 +4,7 @@
 // snapshot against what Pillow decoded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 
 #include "pcx/pcx.h"
 #include "platform/backend.h"
+#include "platform/testing.h"
 #include "tests/e2e/gawi_run.h"
 
 namespace {
@@ -64,6 +66,9 @@ pictures = {
     'indexed16.png': (indexed(320, 200, 16), {}),
     'indexed256.png': (indexed(320, 200, 256), {}),
     'indexed.gif': (indexed(150, 100, 64), {'optimize': False}),
+    'indexed.tga': (indexed(80, 60, 32), {}),  # no mark of its format: found by its name
+    'indexed.pcx': (indexed(60, 40, 256), {}),  # read by the kit's own loader
+    'rgb.pcx': (gradient(320, 200), {}),  # 3 planes: read like the other formats
     'flat.png': (flat(320, 200), {}),
     'one.png': (Image.new('RGB', (1, 1), (200, 100, 50)), {}),
     'rgb.png': (gradient(320, 200), {}),
@@ -85,6 +90,9 @@ for name, (im, options) in pictures.items():
     header = '%d %d %s\n' % (shown.width, shown.height, ' '.join(map(str, around)) if around != -1 else '-1')
     with open(out + '/' + name + '.expect', 'wb') as f:
         f.write(header.encode() + shown.tobytes())
+    if im.mode == 'P':
+        with open(out + '/' + name + '.indices', 'wb') as f:
+            f.write(im.crop((0, 0, shown.width, shown.height)).tobytes())
 )";
 
 // What a picture should look like on the screen.
@@ -168,9 +176,10 @@ TEST_F(Pictures, OpenFromTheCommandLineAsTheStartUpPicture) {
     bool exact;
   } cases[] = {
       {"indexed2.png", true}, {"indexed16.png", true}, {"indexed256.png", true},
-      {"indexed.gif", true},  {"flat.png", true},      {"one.png", true},
-      {"rgb.png", false},     {"rgba.png", false},     {"rgb.bmp", false},
-      {"photo.jpg", false},   {"large.png", false},
+      {"indexed.gif", true},  {"indexed.tga", true},   {"flat.png", true},
+      {"indexed.pcx", true},  {"one.png", true},       {"rgb.png", false},
+      {"rgba.png", false},    {"rgb.bmp", false},      {"photo.jpg", false},
+      {"large.png", false},   {"rgb.pcx", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -178,6 +187,7 @@ TEST_F(Pictures, OpenFromTheCommandLineAsTheStartUpPicture) {
     const e2e::Run run = box.Gawi(std::string(kStarted) + "snapshot " + shot + "\ntap ESC\n", "", {c.name});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "") << "no reader's complaint about another format";
     ASSERT_FALSE(run.tones.empty());
     EXPECT_EQ(run.tones[0].hz, 1000u) << "the start-up beep";
     EXPECT_GE(run.tones[0].start_ms, 800u) << "after the fade";
@@ -238,6 +248,125 @@ TEST_F(Pictures, OpenFromTheCommandLineAsTheStartUpPicture) {
       EXPECT_LT(average / averaged, kAverage);
     }
   }
+}
+
+// A picture that cannot be read stops gawi before its machine has run a
+// millisecond: no window shown, no beep, one line on stderr naming the file
+// and the reason, exit status 1.
+TEST_F(Pictures, AnUnreadablePictureIsRefusedBeforeStarting) {
+  {
+    std::ifstream in(box / "rgb.png", std::ios::binary);
+    std::string head(400, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    std::ofstream(box / "cut.png", std::ios::binary) << head;
+  }
+  std::ofstream(box / "notes.txt") << "no picture at all\n";
+  std::ofstream(box / "empty.png").flush();
+  fs::resize_file(box / "indexed.pcx", 1000);  // the palette at its end cut off
+  fs::create_directory(box / "pictures");
+  const struct {
+    const char* name;
+    const char* message;  // what follows "gawi: NAME: "
+  } cases[] = {
+      {"cut.png", "damaged picture (Error reading the PNG file.)"},
+      {"notes.txt", "not a picture in a format gawi reads"},
+      {"empty.png", "an empty file"},
+      {"indexed.pcx", "PCX picture"},
+      {"missing.png", "No such file or directory"},
+      {"missing/rgb.png", "No such file or directory"},
+      {"pictures", "Is a directory"},
+      {"", "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const e2e::Run run = box.Gawi("wait 1\nsnapshot up.png\nwait 1500\ntap ESC\n", "", {c.name});
+    EXPECT_EQ(run.status, 1);
+    if (std::string(c.name).ends_with(".pcx")) {
+      // The kit's PCX reader words its own reason.
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+      EXPECT_EQ(run.err.rfind("gawi: ", 0), 0u) << run.err;
+      EXPECT_NE(run.err.find(std::string(c.name) + ": "), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    } else {
+      EXPECT_EQ(run.err, std::string("gawi: ") + c.name + ": " + c.message + "\n");
+    }
+    EXPECT_TRUE(run.tones.empty());
+    EXPECT_FALSE(fs::exists(box / "up.png")) << "the machine ran";
+  }
+}
+
+// A file dropped on the window replaces the picture as F3 would: the same
+// tone, the box where it was, and the file's directory current from then on.
+// A file that is no picture leaves the screen in colour 0, as in F3; a name
+// that is no file does nothing.
+TEST_F(Pictures, ADroppedPictureIsLoadedAndItsDirectoryBecomesCurrent) {
+  fs::create_directory(box / "sub");
+  fs::rename(box / "indexed256.png", box / "sub/indexed256.png");
+  std::ofstream(box / "notes.txt") << "no picture at all\n";
+  const e2e::Run run = box.Gawi(std::string(kStarted) +
+                                "tap RIGHT\ntap RIGHT\ntap DOWN\nwait 300\n"
+                                "drop sub/indexed256.png\nwait 1000\n"
+                                "tap F2\nwait 200\ntype piece\ntap ENTER\nwait 300\n"
+                                "drop missing.png\nwait 1000\nsnapshot kept.png\n"
+                                "drop notes.txt\nwait 1000\nsnapshot refused.png\ntap ESC\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::string dos = "C:" + (box / "notes.txt").string();
+  std::replace(dos.begin(), dos.end(), '/', '\\');
+  EXPECT_EQ(run.err, "gawi: " + dos + ": not a picture in a format gawi reads\n");
+  int f3Tones = 0;
+  for (const auto& tone : run.tones) f3Tones += tone.hz == 3000 && tone.duration_ms == 10;
+  EXPECT_EQ(f3Tones, 3) << "two drops' tones and the save dialog's";
+
+  // The piece was saved beside the dropped picture, from its own indices.
+  ASSERT_TRUE(fs::exists(box / "sub/PIECE.PCX"));
+  EXPECT_FALSE(fs::exists(box / "PIECE.PCX"));
+  pc::testing::Reset();
+  Pcx256 pcx(0x13);
+  std::vector<unsigned char> frame(pc::kFrameBytes, 0);
+  ASSERT_EQ(pcx.Load(("C:" + (box / "sub/PIECE.PCX").string()).c_str(), frame.data(), 1), 0);
+  EXPECT_EQ(pcx.header.x1, 2) << "the box kept its place";
+  EXPECT_EQ(pcx.header.y1, 1);
+  EXPECT_EQ(pcx.header.x2 - pcx.header.x1 + 1, 16);
+  EXPECT_EQ(pcx.header.y2 - pcx.header.y1 + 1, 32);
+  const std::vector<std::uint8_t> indices = e2e::ReadFile(box / "indexed256.png.indices");
+  ASSERT_EQ(indices.size(), 64000u);
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      ASSERT_EQ(frame[y * 320 + x], indices[(y + 1) * 320 + x + 2]) << "index at " << x << "," << y;
+    }
+  }
+  // The file's colours are the picture's 8-bit ones as the DAC holds them.
+  for (int i = 0; i < 256; ++i) {
+    EXPECT_EQ(palette[3 * i], i % 64) << i;
+    EXPECT_EQ(palette[3 * i + 1], (i / 64) * 20) << i;
+    EXPECT_EQ(palette[3 * i + 2], 63 - i % 64) << i;
+  }
+  const Image kept = box.Snapshot("kept.png");
+  const Image refused = box.Snapshot("refused.png");
+  ASSERT_EQ(kept.width, 320);
+  ASSERT_EQ(refused.width, 320);
+  EXPECT_EQ(kept.At(100, 100), OnScreen(indices[100 * 320 + 100] % 64 * 4, indices[100 * 320 + 100] / 64 * 80,
+                                        (63 - indices[100 * 320 + 100] % 64) * 4));
+  EXPECT_EQ(refused.At(100, 100), OnScreen(0, 0, 63 * 4)) << "colour 0 of the colours on display";
+}
+
+// A drop while a dialog is open waits until the user is back at the box; of
+// files dropped at once the first is opened.
+TEST_F(Pictures, ADropDuringADialogWaitsForIt) {
+  const e2e::Run run = box.Gawi(std::string(kStarted) +
+                                "tap F2\nwait 300\ndrop indexed256.png\ndrop rgb.png\n"
+                                "wait 1500\nsnapshot dialog.png\n"
+                                "tap ESC\nwait 1500\nsnapshot after.png\ntap ESC\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::uint8_t> indices = e2e::ReadFile(box / "indexed256.png.indices");
+  ASSERT_EQ(indices.size(), 64000u);
+  const int i = indices[150 * 320 + 100];
+  const std::uint32_t dropped = OnScreen(i % 64 * 4, i / 64 * 80, (63 - i % 64) * 4);
+  EXPECT_NE(box.Snapshot("dialog.png").At(100, 150), dropped) << "loaded under the dialog";
+  EXPECT_EQ(box.Snapshot("after.png").At(100, 150), dropped);
+  int f3Tones = 0;
+  for (const auto& tone : run.tones) f3Tones += tone.hz == 3000 && tone.duration_ms == 10;
+  EXPECT_EQ(f3Tones, 2) << "the save dialog's and one drop's";
 }
 
 }  // namespace

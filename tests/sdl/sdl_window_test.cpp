@@ -437,6 +437,35 @@ TEST_F(SdlWindow, ClosingTheWindowAsksTheMachineToQuit) {
   EXPECT_TRUE(RunUntil([&] { return Fake().quits > 0; }));
 }
 
+// A program that stops during its start-up, before the machine presents
+// anything, shows no window at all.
+TEST_F(SdlWindow, IsShownWithItsFirstPicture) {
+  backend_ = pc::detail::MakeSdlBackend();
+  ASSERT_NE(backend_, nullptr) << SDL_GetError();
+  window_ = static_cast<pc::detail::SdlBackend*>(backend_.get())->window();
+  Run(20);
+  EXPECT_NE(SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN, 0u);
+  backend_->Present(TestScreen().Render());
+  EXPECT_NE(SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN, 0u);
+  EXPECT_EQ(SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN, 0u);
+}
+
+TEST_F(SdlWindow, DroppedFilesReachTheMachineInOrder) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  Run(20);
+  const std::vector<std::string> files = {"/home/user/Pictures/sunset over the lake.png", "/tmp/b.pcx"};
+  for (const std::string& file : files) {
+    SDL_Event event{};
+    event.type = SDL_DROPFILE;
+    event.drop.file = SDL_strdup(file.c_str());  // the backend frees it, as SDL's own
+    event.drop.windowID = SDL_GetWindowID(window_);
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+  }
+  EXPECT_TRUE(RunUntil([&] { return Fake().drops.size() >= files.size(); }));
+  EXPECT_EQ(Fake().drops, files);
+  EXPECT_TRUE(Fake().keys.empty());
+}
+
 TEST_F(SdlWindow, SpeakerPlaysOnAnAudioDevice) {
   ASSERT_NO_FATAL_FAILURE(Open());
   ASSERT_TRUE(sdl_->has_audio());
