@@ -55,8 +55,10 @@ void SelectionLoop();
 // background, the read-out and the XOR box (tests check that it does).
 extern void (*afterPass)();
 void PutData();
-// Takes the size of the picture just loaded (loaded: Load's result).
-void NotePicture(int loaded);
+// Takes the size of the picture just read into the background frame, cut
+// to the frame; a picture that could not be read leaves the whole cleared
+// frame as the picture (width or height 0).
+void NotePicture(int width, int height);
 void SaveRegion();
 void LoadPicture();
 // Replaces the picture as F3 does: the screen fades out, read(path) puts the
@@ -64,6 +66,9 @@ void LoadPicture();
 // DAC and palette, the picture fades in and the interface colours are
 // searched again.
 void ShowPicture(const char* path, void (*read)(const char* path));
+// A 256-colour PCX picture read by the kit's loader into the background
+// frame, its size noted: Load's result.
+int LoadPcx(const char* path);
 // A picture of any format the system reads into the background frame, its
 // colours into the DAC and palette: PCX files through the kit's own loader,
 // the others through the picture conversion driver. 0, or -1 with the reason.

@@ -164,7 +164,7 @@ void LoadPicture() {
   Tone(3000, 10);
   if (DirBox(file, 100, 50, "*.pcx") == 0) {
     ChangeFileExt(file, file, "PCX");
-    ShowPicture(file, [](const char* path) { NotePicture(Pcx.Load(path, backgrdScr, 1)); });
+    ShowPicture(file, [](const char* path) { LoadPcx(path); });
   } else {
     Pcx.Copy(backgrdScr, currentScr);
     PutData();

@@ -181,12 +181,10 @@ bool TakeMouse() {
 
 void (*afterPass)() = nullptr;
 
-void NotePicture(int loaded) {
-  pictureWidth = 320;
-  pictureHeight = 200;
-  if (loaded != 0) return;  // the cleared frame is the picture
-  pictureWidth = std::clamp(Pcx.header.x2 - Pcx.header.x1 + 1, 1, pictureWidth);
-  pictureHeight = std::clamp(Pcx.header.y2 - Pcx.header.y1 + 1, 1, pictureHeight);
+void NotePicture(int width, int height) {
+  const bool read = width > 0 && height > 0;
+  pictureWidth = read ? std::min(width, 320) : 320;
+  pictureHeight = read ? std::min(height, 200) : 200;
 }
 
 void IgnoreUntilReleased(std::uint8_t key) { ignored[key & 0x7F] = true; }

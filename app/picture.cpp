@@ -27,17 +27,28 @@ bool IsPcx256(const char* path) {
 
 }  // namespace
 
-int ReadPicture(const char* path, std::string& reason) {
-  if (IsPcx256(path)) {
-    if (Pcx.Load(path, backgrdScr, 1) == 0) return 0;
-    reason = "damaged PCX picture";
-    return -1;
+int LoadPcx(const char* path) {
+  const int loaded = Pcx.Load(path, backgrdScr, 1);
+  if (loaded == 0) {
+    NotePicture(Pcx.header.x2 - Pcx.header.x1 + 1, Pcx.header.y2 - Pcx.header.y1 + 1);
+  } else {
+    NotePicture(0, 0);
   }
+  return loaded;
+}
+
+int ReadPicture(const char* path, std::string& reason) {
+  // The kit's loader says itself on the standard error what is wrong.
+  if (IsPcx256(path)) return LoadPcx(path);
   std::int8_t colours[768];
-  if (pc::ReadPicture(path, backgrdScr, colours) != 0) {
+  int width = 0;
+  int height = 0;
+  NotePicture(0, 0);
+  if (pc::ReadPicture(path, backgrdScr, colours, &width, &height) != 0) {
     reason = pc::PictureError();
     return -1;
   }
+  NotePicture(width, height);
   Scr.SetPalette(colours, 0, 256);
   Scr.GetPalette(palette, 0, 256);
   return 0;
@@ -45,15 +56,19 @@ int ReadPicture(const char* path, std::string& reason) {
 
 void LoadStartPicture(const char* name) {
   if (name == nullptr) {
-    Pcx.Load(title.c_str(), backgrdScr, 1);
+    LoadPcx(title.c_str());
     pc::SetTitle(title.c_str());
     return;
   }
   std::string reason;
   const char* path = pc::CommandLinePath(name);
-  if (path == nullptr) reason = std::strerror(errno);
-  if (path == nullptr || ReadPicture(path, reason) != 0) {
-    std::fprintf(stderr, "gawi: %s: %s\n", name, reason.c_str());
+  if (path == nullptr) {
+    std::fprintf(stderr, "gawi: %s: %s\n", name, std::strerror(errno));
+    pc::exit(1);
+  }
+  if (ReadPicture(path, reason) != 0) {
+    // Named as the user named it.
+    if (!reason.empty()) std::fprintf(stderr, "gawi: %s: %s\n", name, reason.c_str());
     pc::exit(1);
   }
   pc::SetTitle(path);
@@ -67,7 +82,7 @@ void OpenDroppedPicture(const char* path) {
   pc::chdir(cut <= 2 ? name.substr(0, cut + 1).c_str() : name.substr(0, cut).c_str());
   ShowPicture(path, [](const char* file) {
     std::string reason;
-    if (ReadPicture(file, reason) != 0) std::fprintf(stderr, "gawi: %s: %s\n", file, reason.c_str());
+    if (ReadPicture(file, reason) != 0 && !reason.empty()) pc::FileMessage(file, reason.c_str());
   });
 }
 

@@ -248,7 +248,9 @@ const char* TakeDroppedFile();
 // with more is reduced to 256, dithered. In the last two, transparent pixels
 // take entry 0, which is then black, and partly transparent ones are laid
 // over black. 0, or -1 with the reason in PictureError.
-int ReadPicture(const char* path, unsigned char* screen, std::int8_t* colours);
+// The part of the picture shown, cut to the frame, goes into *width and
+// *height.
+int ReadPicture(const char* path, unsigned char* screen, std::int8_t* colours, int* width, int* height);
 // Why the last ReadPicture failed: one short line of text.
 const char* PictureError();
 

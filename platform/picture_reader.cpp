@@ -248,7 +248,7 @@ bool ReducedColours(Pixels& pixels, unsigned char* screen, std::int8_t* colours)
 
 }  // namespace
 
-int ReadPicture(const char* path, unsigned char* screen, std::int8_t* colours) {
+int ReadPicture(const char* path, unsigned char* screen, std::int8_t* colours, int* width, int* height) {
   std::string host;
   if (path == nullptr || !dos::ResolveExisting(path, host)) return Fail(std::strerror(ENOENT));
   std::vector<unsigned char> bytes;
@@ -261,6 +261,8 @@ int ReadPicture(const char* path, unsigned char* screen, std::int8_t* colours) {
     if (why == "Unsupported image format") return Fail("not a picture in a format gawi reads");
     return Fail("damaged picture (" + why + ")");
   }
+  *width = std::min(picture->w, kWidth);
+  *height = std::min(picture->h, kHeight);
   if (picture->format->format == SDL_PIXELFORMAT_INDEX8 && picture->format->palette != nullptr) {
     CopyIndexed(picture.get(), screen, colours);
     return 0;

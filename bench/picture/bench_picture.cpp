@@ -77,8 +77,12 @@ void ReadPicture(benchmark::State& state, Kind kind) {
   const std::string path = "C:" + Picture(kind, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   std::vector<unsigned char> frame(pc::kFrameBytes);
   std::int8_t colours[768];
+  int width = 0;
+  int height = 0;
   for (auto _ : state) {
-    if (pc::ReadPicture(path.c_str(), frame.data(), colours) != 0) state.SkipWithError(pc::PictureError());
+    if (pc::ReadPicture(path.c_str(), frame.data(), colours, &width, &height) != 0) {
+      state.SkipWithError(pc::PictureError());
+    }
     benchmark::DoNotOptimize(frame.data());
   }
 }

@@ -310,9 +310,7 @@ TEST_F(Pictures, ADroppedPictureIsLoadedAndItsDirectoryBecomesCurrent) {
                                 "drop missing.png\nwait 1000\nsnapshot kept.png\n"
                                 "drop notes.txt\nwait 1000\nsnapshot refused.png\ntap ESC\n");
   ASSERT_EQ(run.status, 0) << run.err;
-  std::string dos = "C:" + (box / "notes.txt").string();
-  std::replace(dos.begin(), dos.end(), '/', '\\');
-  EXPECT_EQ(run.err, "gawi: " + dos + ": not a picture in a format gawi reads\n");
+  EXPECT_EQ(run.err, "gawi: " + (box / "notes.txt").string() + ": not a picture in a format gawi reads\n");
   int f3Tones = 0;
   for (const auto& tone : run.tones) f3Tones += tone.hz == 3000 && tone.duration_ms == 10;
   EXPECT_EQ(f3Tones, 3) << "two drops' tones and the save dialog's";
