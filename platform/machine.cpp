@@ -179,10 +179,12 @@ std::unique_ptr<Backend> ChooseBackend() {
     std::fflush(nullptr);
     std::_Exit(2);
   }
-  const auto set = [](const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
+  const auto value = [](const char* name) -> std::string {
+    const char* text = std::getenv(name);
+    return text != nullptr ? text : "";
   };
+  const auto set = [&](const char* name) { return !value(name).empty(); };
+  std::string why = "no display found (DISPLAY and WAYLAND_DISPLAY are not set)";
   if (choice == "sdl" || set("DISPLAY") || set("WAYLAND_DISPLAY")) {
     if (auto sdl = MakeSdlBackend()) return sdl;
     if (choice == "sdl") {
@@ -192,8 +194,10 @@ std::unique_ptr<Backend> ChooseBackend() {
       std::fflush(nullptr);
       std::_Exit(1);
     }
+    why = "no display could be opened (DISPLAY=" + value("DISPLAY") +
+          ", WAYLAND_DISPLAY=" + value("WAYLAND_DISPLAY") + ")";
   }
-  return MakeHeadlessBackend(HeadlessOptions{});
+  return MakeFallbackBackend(why);
 }
 
 // ---- Services for backends -------------------------------------------------

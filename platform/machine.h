@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace pc::detail {
@@ -165,6 +166,9 @@ struct HeadlessOptions {
   bool from_environment = true;  // GAWI_SCRIPT, GAWI_TONE_LOG
 };
 std::unique_ptr<Backend> MakeHeadlessBackend(const HeadlessOptions& options);
+// The headless backend of a run that nobody asked to be headless: no window
+// opened (`why`). Without a script the run ends saying so, exit status 1.
+std::unique_ptr<Backend> MakeFallbackBackend(const std::string& why);
 // Set by pc::testing before the machine exists, so that it never opens a window.
 extern bool testing_machine;
 
