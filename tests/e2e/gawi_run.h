@@ -42,6 +42,10 @@ class Sandbox {
   // Runs gawi with `script` in `work` (a directory below the sandbox, or the
   // sandbox itself when empty). Snapshots named in the script are relative to it.
   Run Gawi(const std::string& script, const std::string& work = "") const;
+  // The same with the executable `exe` (a copy of gawi; empty: the build's)
+  // and the command-line arguments `args`.
+  Run Gawi(const std::string& script, const std::string& work, const std::filesystem::path& exe,
+           const std::vector<std::string>& args) const;
   // A snapshot the script wrote.
   Image Snapshot(const std::string& name, const std::string& work = "") const;
 
