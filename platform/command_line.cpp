@@ -22,6 +22,7 @@ const char* ReadCommandLine(int argc, char* argv[], const char* usage, const cha
   std::vector<char*> args(argv, argv + argc);
   if (!args.empty()) args[0] = name.data();
   args.push_back(nullptr);
+  optind = 0;  // a fresh scan, should the program be started again in-process
   const auto refuse = [&] {
     std::fprintf(stderr, "%s\n", usage);
     pc::exit(2);
