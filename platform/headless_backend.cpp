@@ -38,8 +38,10 @@
 // way but says so, with exit status 1.
 #include "platform/headless.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string_view>
@@ -146,7 +148,7 @@ void HeadlessBackend::LoadScript(const std::filesystem::path& script) {
     ScriptError(script, 0, "the key script is larger than 1 MiB");
   }
   std::ifstream in(script);
-  if (!in) ScriptError(script, 0, "cannot read the key script");
+  if (!in) ScriptError(script, 0, std::string("cannot read the key script: ") + std::strerror(errno));
   std::uint64_t at = 0;
   std::string text;
   for (int number = 1; std::getline(in, text); ++number) {
