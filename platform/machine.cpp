@@ -169,7 +169,9 @@ void Machine::ExitIfRequested() {
 }
 
 std::unique_ptr<Backend> ChooseBackend() {
-  if (testing_machine) return MakeHeadlessBackend(HeadlessOptions{.from_environment = false});
+  if (testing_machine || CommandLineEndsTheProgram()) {
+    return MakeHeadlessBackend(HeadlessOptions{.from_environment = false});
+  }
   const char* env = std::getenv("GAWI_BACKEND");
   const std::string choice = env != nullptr ? env : "";
   if (choice == "headless") return MakeHeadlessBackend(HeadlessOptions{});

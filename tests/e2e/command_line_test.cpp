@@ -2,6 +2,10 @@
 // refused, before the program starts (no start-up beep in the tone log).
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -55,6 +59,18 @@ TEST(CommandLine, UsageListsTheOptions) {
   for (const char* option : {"-h, --help", "-V, --version"}) {
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   }
+}
+
+// The options end the program before it needs a window: asked for one
+// where none can open, it still prints its version.
+TEST(CommandLine, OptionsNeedNoWindow) {
+  e2e::Sandbox box;
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY GAWI_BACKEND=sdl '" GAWI_EXE
+                              "' --version > '" + (box / "out").string() + "' 2>&1";
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::vector<std::uint8_t> out = e2e::ReadFile(box / "out");
+  EXPECT_EQ(std::string(out.begin(), out.end()), "gawi " GAWI_VERSION "\n");
 }
 
 }  // namespace
