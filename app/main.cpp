@@ -44,7 +44,7 @@ constexpr const char* kVersion = "gawi " GAWI_VERSION;
 // nobody takes the start-up picture for it.
 void RefusePicture(const char* picture) {
   if (picture == nullptr) return;
-  pc::FileMessage(picture, "gawi opens no picture named on its command line yet; open it with F3");
+  pc::FileMessage(picture, "a picture named on the command line is not opened yet; open it with F3");
   pc::exit(2);
 }
 

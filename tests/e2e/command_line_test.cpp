@@ -32,8 +32,8 @@ TEST(CommandLine, OptionsAndRefusals) {
       {{"-x"}, 2, "", "gawi: invalid option -- 'x'\n" + usage},
       {{"--help=yes"}, 2, "", "gawi: option '--help' doesn't allow an argument\n" + usage},
       {{"A.PCX", "B.PCX"}, 2, "", "gawi: extra operand 'B.PCX'\n" + usage},
-      {{"KITE.PCX"}, 2, "", "gawi: KITE.PCX: gawi opens no picture named on its command line yet"},
-      {{"--", "-KITE.PCX"}, 2, "", "gawi: -KITE.PCX: gawi opens no picture named on its command line yet"},
+      {{"KITE.PCX"}, 2, "", "gawi: KITE.PCX: a picture named on the command line is not opened yet"},
+      {{"--", "-KITE.PCX"}, 2, "", "gawi: -KITE.PCX: a picture named on the command line is not opened yet"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
