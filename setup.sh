@@ -3,10 +3,12 @@
 # are missing. Run as root it installs them; otherwise it says what to install.
 set -euo pipefail
 # Every program the build and the tests call is listed: with
-# --no-install-recommends cmake comes without make.
-packages=(cmake make g++ clang pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libsdl2-image-dev libimagequant-dev libglib2.0-dev libmagick++-dev imagemagick netpbm python3-pil
-          xvfb xauth xdotool openbox x11-utils x11-xkb-utils desktop-file-utils man-db dpkg-dev lintian)
+# --no-install-recommends cmake comes without make, and clang without the
+# runtimes of its fuzzer and sanitizers.
+packages=(cmake make g++ clang libclang-rt-dev pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev
+          libbenchmark-dev libsdl2-image-dev libimagequant-dev libglib2.0-dev libmagick++-dev imagemagick
+          netpbm python3-pil xvfb xauth xdotool openbox x11-utils x11-xkb-utils desktop-file-utils man-db
+          dpkg-dev lintian)
 [ "${1:-}" = "--run-only" ] && packages=(cmake make g++ pkg-config libsdl2-dev libpng-dev
                                          libsdl2-image-dev libimagequant-dev libglib2.0-dev)
 missing=()

@@ -61,7 +61,9 @@ class HeadlessBackend final : public Backend {
     }
   };
 
-  explicit HeadlessBackend(const HeadlessOptions& options);
+  // `no_window`: why the run is headless when nobody asked for it (see
+  // MakeFallbackBackend); empty when it was asked for.
+  explicit HeadlessBackend(const HeadlessOptions& options, const std::string& no_window = {});
 
   void Tick(std::uint64_t now_ns) override;
   void Present(const Picture& picture) override;
@@ -83,6 +85,7 @@ class HeadlessBackend final : public Backend {
   std::uint64_t last_event_ms_ = 0;
   std::uint64_t deadline_ms_;     // 0: none
   std::string stuck_message_;
+  int stuck_status_ = 3;          // the exit status when the deadline stops the run
   std::filesystem::path start_dir_;
   std::filesystem::path tone_log_;
   std::vector<testing::Tone> tones_;

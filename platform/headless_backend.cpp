@@ -32,15 +32,22 @@
 // PRINTSCREEN, PAUSE. Relative host paths are taken from the directory the
 // process started in.
 //
+// A key script is a regular file of at most 1 MiB; anything else (a
+// directory, a device such as /dev/zero, a pipe) is refused, exit status 2.
+//
 // A run must end by itself: 10 s of virtual time after the script's end (or
 // after time 0 without a script) the program is stopped through its normal
-// exit sequence with exit status 3 and a message on stderr.
+// exit sequence with exit status 3 and a message on stderr. A run that is
+// headless only because no window opened, and has no script, stops the same
+// way but says so, with exit status 1.
 #include "platform/headless.h"
 
 #include <cstdint>
 #include <charconv>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string_view>
@@ -55,13 +62,18 @@ constexpr std::uint64_t kScriptIdleLimitMs = 10'000;
 // In-process tests get longer: the bound only catches code that hangs.
 constexpr std::uint64_t kTestingIdleLimitMs = 60'000;
 constexpr std::uint64_t kLastScriptMs = UINT64_MAX / kNsPerMs - kScriptIdleLimitMs - kTapGapMs;
+constexpr std::uintmax_t kMaxScriptBytes = 1 << 20;
 
 constexpr PcKey kLeftShift = 0x2A;
 
 [[noreturn]] void ScriptError(const std::filesystem::path& script, int line,
                               const std::string& what) {
   // Raised while the machine is being built: no exit sequence can run yet.
-  std::fprintf(stderr, "gawi: %s:%d: %s\n", script.c_str(), line, what.c_str());
+  if (line == 0) {
+    std::fprintf(stderr, "gawi: %s: %s\n", script.c_str(), what.c_str());
+  } else {
+    std::fprintf(stderr, "gawi: %s:%d: %s\n", script.c_str(), line, what.c_str());
+  }
   std::fflush(nullptr);
   std::_Exit(2);
 }
@@ -80,7 +92,7 @@ std::filesystem::path FromStart(const std::filesystem::path& start, const std::s
 
 }  // namespace
 
-HeadlessBackend::HeadlessBackend(const HeadlessOptions& options)
+HeadlessBackend::HeadlessBackend(const HeadlessOptions& options, const std::string& no_window)
     : idle_limit_ms_(options.from_environment ? kScriptIdleLimitMs : kTestingIdleLimitMs),
       deadline_ms_(idle_limit_ms_) {
   std::error_code ignored;
@@ -90,8 +102,16 @@ HeadlessBackend::HeadlessBackend(const HeadlessOptions& options)
                      " the code under test seems stuck (exit status 3)";
     return;
   }
-  stuck_message_ = "gawi: headless run without GAWI_SCRIPT stopped after 10 s of virtual time"
-                   " (exit status 3)";
+  if (no_window.empty()) {
+    stuck_message_ = "gawi: headless run without GAWI_SCRIPT stopped after 10 s of virtual time"
+                     " (exit status 3)";
+  } else {
+    stuck_message_ = "gawi: " + no_window +
+                     ", so gawi ran headless with no keys and stopped\n"
+                     "gawi: for a window, start gawi in a desktop session; GAWI_SCRIPT gives"
+                     " keys to a run without one (man gawi)";
+    stuck_status_ = 1;
+  }
   if (const char* log = std::getenv("GAWI_TONE_LOG"); log != nullptr && *log != '\0') {
     tone_log_ = FromStart(start_dir_, log);
   }
@@ -101,8 +121,18 @@ HeadlessBackend::HeadlessBackend(const HeadlessOptions& options)
 }
 
 void HeadlessBackend::LoadScript(const std::filesystem::path& script) {
+  // Checked before it is opened: opening a pipe waits for a writer.
+  std::error_code error;
+  const auto status = std::filesystem::status(script, error);
+  if (error) ScriptError(script, 0, "cannot read the key script: " + error.message());
+  if (!std::filesystem::is_regular_file(status)) {
+    ScriptError(script, 0, "the key script is not a regular file");
+  }
+  if (std::filesystem::file_size(script, error) > kMaxScriptBytes) {
+    ScriptError(script, 0, "the key script is larger than 1 MiB");
+  }
   std::ifstream in(script);
-  if (!in) ScriptError(script, 0, "cannot read the key script");
+  if (!in) ScriptError(script, 0, std::string("cannot read the key script: ") + std::strerror(errno));
   std::uint64_t at = 0;
   std::string text;
   for (int number = 1; std::getline(in, text); ++number) {
@@ -152,8 +182,8 @@ void HeadlessBackend::LoadScript(const std::filesystem::path& script) {
     };
     const auto coordinate_arg = [&](const std::string& value) {
       int whole = 0;
-      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), whole);
-      if (error != std::errc() || end != value.data() + value.size()) {
+      const auto [end, failed] = std::from_chars(value.data(), value.data() + value.size(), whole);
+      if (failed != std::errc() || end != value.data() + value.size()) {
         ScriptError(script, number, "not a whole number: \"" + value + "\"");
       }
       return whole;
@@ -224,6 +254,7 @@ void HeadlessBackend::LoadScript(const std::filesystem::path& script) {
   deadline_ms_ = at + idle_limit_ms_;
   stuck_message_ = "gawi: the key script ended 10 s (virtual time) ago and the program still "
                    "runs; stopped with exit status 3";
+  stuck_status_ = 3;
 }
 
 void HeadlessBackend::Schedule(std::uint64_t at_ms, Event event) {
@@ -246,7 +277,7 @@ void HeadlessBackend::Tick(std::uint64_t now_ns) {
   }
   if (deadline_ms_ != 0 && now_ms >= deadline_ms_) {
     std::fprintf(stderr, "%s\n", stuck_message_.c_str());
-    RequestQuit(3);
+    RequestQuit(stuck_status_);
   }
 }
 
@@ -311,6 +342,10 @@ std::unique_ptr<Backend> MakeHeadlessBackend() {
 
 std::unique_ptr<Backend> MakeHeadlessBackend(const HeadlessOptions& options) {
   return std::make_unique<HeadlessBackend>(options);
+}
+
+std::unique_ptr<Backend> MakeFallbackBackend(const std::string& why) {
+  return std::make_unique<HeadlessBackend>(HeadlessOptions{}, why);
 }
 
 }  // namespace pc::detail

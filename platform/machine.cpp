@@ -177,7 +177,9 @@ void Machine::ExitIfRequested() {
 }
 
 std::unique_ptr<Backend> ChooseBackend() {
-  if (testing_machine) return MakeHeadlessBackend(HeadlessOptions{.from_environment = false});
+  if (testing_machine || CommandLineEndsTheProgram()) {
+    return MakeHeadlessBackend(HeadlessOptions{.from_environment = false});
+  }
   const char* env = std::getenv("GAWI_BACKEND");
   const std::string choice = env != nullptr ? env : "";
   if (choice == "headless") return MakeHeadlessBackend(HeadlessOptions{});
@@ -187,13 +189,15 @@ std::unique_ptr<Backend> ChooseBackend() {
     std::fflush(nullptr);
     std::_Exit(2);
   }
-  const auto set = [](const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
+  const auto value = [](const char* name) -> std::string {
+    const char* text = std::getenv(name);
+    return text != nullptr ? text : "";
   };
+  const auto set = [&](const char* name) { return !value(name).empty(); };
+  std::string why = "no display found (DISPLAY and WAYLAND_DISPLAY are not set)";
   if (choice == "sdl" || set("DISPLAY") || set("WAYLAND_DISPLAY")) {
-    std::string why;
-    if (auto sdl = MakeSdlBackend(&why)) return sdl;
+    std::string sdl_error;
+    if (auto sdl = MakeSdlBackend(&sdl_error)) return sdl;
     if (choice == "sdl") {
       const char* display = set("DISPLAY") ? "DISPLAY" : set("WAYLAND_DISPLAY") ? "WAYLAND_DISPLAY" : nullptr;
       if (display == nullptr) {
@@ -202,14 +206,16 @@ std::unique_ptr<Backend> ChooseBackend() {
       } else {
         std::fprintf(stderr, "gawi: cannot open a window on %s=%s: %s"
                      " (GAWI_BACKEND=headless runs without a display)\n",
-                     display, std::getenv(display), why.c_str());
+                     display, std::getenv(display), sdl_error.c_str());
       }
       // The machine is still being built: no exit sequence can run yet.
       std::fflush(nullptr);
       std::_Exit(1);
     }
+    why = "no display could be opened (DISPLAY=" + value("DISPLAY") +
+          ", WAYLAND_DISPLAY=" + value("WAYLAND_DISPLAY") + ")";
   }
-  return MakeHeadlessBackend(HeadlessOptions{});
+  return MakeFallbackBackend(why);
 }
 
 // ---- Services for backends -------------------------------------------------

@@ -16,6 +16,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace pc::detail {
@@ -176,6 +177,13 @@ struct HeadlessOptions {
   bool from_environment = true;  // GAWI_SCRIPT, GAWI_TONE_LOG
 };
 std::unique_ptr<Backend> MakeHeadlessBackend(const HeadlessOptions& options);
+// The headless backend of a run that nobody asked to be headless: no window
+// opened (`why`). Without a script the run ends saying so, exit status 1.
+std::unique_ptr<Backend> MakeFallbackBackend(const std::string& why);
+// Whether the process's command line makes ReadCommandLine end the program
+// (--help, --version, a mistake): it then ends before the machine is used,
+// so it needs no window.
+bool CommandLineEndsTheProgram();
 // Set by pc::testing before the machine exists, so that it never opens a window.
 extern bool testing_machine;
 

@@ -42,8 +42,8 @@ Sandbox::~Sandbox() {
 }
 
 Run Sandbox::Gawi(const std::string& script, const std::string& work,
-                  const std::vector<std::string>& args,
-                  const std::vector<std::string>& environment) const {
+                  const std::vector<std::string>& args, const std::vector<std::string>& environment,
+                  const fs::path& exe) const {
   const fs::path cwd = work.empty() ? dir_ : dir_ / work;
   const fs::path script_path = dir_ / ".script";
   const fs::path tones_path = dir_ / ".tones";
@@ -83,14 +83,14 @@ Run Sandbox::Gawi(const std::string& script, const std::string& work,
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::string exe = GAWI_EXE;
-  std::vector<std::string> arg_strings = args;
-  std::vector<char*> argv = {exe.data()};
-  for (auto& arg : arg_strings) argv.push_back(arg.data());
+  std::vector<std::string> arg_strings = {exe.empty() ? GAWI_EXE : exe.string()};
+  arg_strings.insert(arg_strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& s : arg_strings) argv.push_back(s.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
   Run run;
-  if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
     int status = 0;
     waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

@@ -43,10 +43,12 @@ class Sandbox {
   // sandbox itself when empty), with `args` after the program's name.
   // Snapshots named in the script are relative to it. Its home is the
   // sandbox's .home (HOME, XDG_DATA_HOME), unless `environment`
-  // ("NAME=value", "NAME=" to unset) says otherwise.
+  // ("NAME=value", "NAME=" to unset) says otherwise. `exe` is the program
+  // to run (a copy of gawi; empty: the build's).
   Run Gawi(const std::string& script, const std::string& work = "",
            const std::vector<std::string>& args = {},
-           const std::vector<std::string>& environment = {}) const;
+           const std::vector<std::string>& environment = {},
+           const std::filesystem::path& exe = {}) const;
   // A snapshot the script wrote.
   Image Snapshot(const std::string& name, const std::string& work = "") const;
 

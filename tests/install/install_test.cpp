@@ -424,9 +424,9 @@ TEST(ManualPage, RendersWithoutWarnings) {
                               scratch, {"MANWIDTH=80", "LC_ALL=C.UTF-8"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");
-  // Every setting the platform reads is explained.
-  for (const char* name :
-       {"GAWI_BACKEND", "GAWI_SCALE", "GAWI_AUDIO", "GAWI_SCRIPT", "GAWI_TONE_LOG"}) {
+  // Every setting the platform reads, and every option, is explained.
+  for (const char* name : {"GAWI_BACKEND", "GAWI_SCALE", "GAWI_AUDIO", "GAWI_SCRIPT",
+                           "GAWI_TONE_LOG", "-h, --help", "-V, --version"}) {
     EXPECT_NE(result.out.find(name), std::string::npos) << name;
   }
 }

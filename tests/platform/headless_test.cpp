@@ -1,4 +1,5 @@
 // The headless machine end to end: the demo program run by key scripts.
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -37,12 +39,19 @@ class HeadlessTest : public ::testing::Test {
 
   // Runs the demo in `work` (below the scratch directory) with `script`.
   DemoRun Demo(const std::string& script, const std::string& work) {
+    fs::create_directories(dir_ / work);
+    std::ofstream(dir_ / work / "keys.txt") << script;
+    return Run("GAWI_BACKEND=headless GAWI_SCRIPT=keys.txt GAWI_TONE_LOG=tones.txt", work);
+  }
+
+  // Runs the demo in `work`, without a display, with the settings `env`
+  // (NAME=value words for env(1)) and no other GAWI_ ones.
+  DemoRun Run(const std::string& env, const std::string& work) {
     const fs::path cwd = dir_ / work;
     fs::create_directories(cwd);
-    std::ofstream(cwd / "keys.txt") << script;
     const std::string command = "cd '" + cwd.string() +
-                                "' && env -u DISPLAY -u WAYLAND_DISPLAY GAWI_BACKEND=headless"
-                                " GAWI_SCRIPT=keys.txt GAWI_TONE_LOG=tones.txt '" GAWI_DEMO_EXE
+                                "' && env -u DISPLAY -u WAYLAND_DISPLAY -u GAWI_BACKEND"
+                                " -u GAWI_SCRIPT -u GAWI_TONE_LOG " + env + " '" GAWI_DEMO_EXE
                                 "' 2> err.txt";
     DemoRun run;
     const int status = std::system(command.c_str());
@@ -161,6 +170,80 @@ TEST_F(HeadlessTest, RunEndsTenSecondsAfterTheScriptThroughTheExitSequence) {
   EXPECT_NE(run.err.find("the key script ended"), std::string::npos) << run.err;
   // The tone log is written at shutdown, after the program's destructors.
   EXPECT_EQ(run.tones, "250 50 1000\n500 10 2000\n");
+}
+
+constexpr std::size_t kScriptLimit = 1 << 20;
+
+// A valid key script of exactly `bytes` bytes: comment lines, then the keys
+// that end the demo.
+void WriteScriptOfSize(const fs::path& path, std::size_t bytes) {
+  const std::string quit = "wait 400\ntap ESC\n";
+  std::string text(bytes - quit.size(), '#');
+  for (std::size_t at = 63; at < text.size(); at += 64) text[at] = '\n';
+  text.back() = '\n';
+  std::ofstream(path, std::ios::binary) << text << quit;
+}
+
+// A key script is a small regular file; anything else is refused before
+// the program runs, with the path and what is wrong with it.
+TEST_F(HeadlessTest, ScriptThatIsNoSmallRegularFileIsRefused) {
+  struct Case {
+    const char* name;
+    void (*make)(const fs::path& dir);
+    std::string script;  // GAWI_SCRIPT, relative to the work directory
+    const char* complaint;
+  };
+  const std::vector<Case> cases = {
+      {"directory", [](const fs::path& d) { fs::create_directory(d / "keys"); }, "keys",
+       "the key script is not a regular file"},
+      {"link to a directory",
+       [](const fs::path& d) {
+         fs::create_directory(d / "dir");
+         fs::create_symlink("dir", d / "keys");
+       },
+       "keys", "the key script is not a regular file"},
+      {"device", [](const fs::path&) {}, "/dev/null", "the key script is not a regular file"},
+      {"pipe", [](const fs::path& d) { ASSERT_EQ(::mkfifo((d / "keys").c_str(), 0600), 0); }, "keys",
+       "the key script is not a regular file"},
+      {"one byte over 1 MiB", [](const fs::path& d) { WriteScriptOfSize(d / "keys", kScriptLimit + 1); },
+       "keys", "the key script is larger than 1 MiB"},
+      {"missing", [](const fs::path&) {}, "keys", "cannot read the key script: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string work = std::string("refused-") + std::to_string(&c - cases.data());
+    fs::create_directories(dir_ / work);
+    c.make(dir_ / work);
+    const DemoRun run = Run("GAWI_BACKEND=headless GAWI_TONE_LOG=tones.txt GAWI_SCRIPT=" + c.script, work);
+    EXPECT_EQ(run.status, 2);
+    const std::string named = c.script[0] == '/' ? c.script : (dir_ / work / c.script).string();
+    EXPECT_EQ(run.err, "gawi: " + named + ": " + c.complaint + "\n");
+    EXPECT_TRUE(run.tones.empty()) << "the program ran";
+  }
+  // The control: a script of exactly 1 MiB runs.
+  fs::create_directories(dir_ / "limit");
+  WriteScriptOfSize(dir_ / "limit" / "keys", kScriptLimit);
+  ASSERT_EQ(fs::file_size(dir_ / "limit" / "keys"), kScriptLimit);
+  const DemoRun run = Run("GAWI_BACKEND=headless GAWI_SCRIPT=keys", "limit");
+  EXPECT_EQ(run.status, 0) << run.err;
+}
+
+// Headless only because there is no display, and without a script: the run
+// stops soon, saying what happened and how to get a window, not as a hang.
+TEST_F(HeadlessTest, RunWithoutDisplayOrScriptSaysWhyItStopped) {
+  const DemoRun run = Run("GAWI_TONE_LOG=tones.txt", "nodisplay");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("gawi: no display found (DISPLAY and WAYLAND_DISPLAY are not set), so gawi "
+                         "ran headless with no keys and stopped\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("for a window, start gawi in a desktop session"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("exit status"), std::string::npos) << run.err;
+  EXPECT_EQ(run.tones, "250 50 1000\n") << "the program started as usual";
+  // Asked for a headless run, the same run stops as a stuck one.
+  const DemoRun asked = Run("GAWI_BACKEND=headless", "asked");
+  EXPECT_EQ(asked.status, 3);
+  EXPECT_EQ(asked.err.find("no display"), std::string::npos) << asked.err;
 }
 
 }  // namespace
