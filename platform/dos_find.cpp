@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,19 @@ bool ValidPattern(const std::string& pattern) {
   return dos::ValidName(plain);
 }
 
+// A pattern that is one plain 8.3 name, without wildcards or '~', matches
+// at most one entry, which can be found without listing the directory (a
+// program looking at one file of a large folder). False when the listing
+// is needed after all.
+bool OneName(const std::string& directory, const std::string& pattern, std::vector<Item>& items) {
+  const std::string shortName = dos::Plain83(pattern);
+  if (shortName.empty() || pattern.find_first_of("*?~") != std::string::npos) return false;
+  std::optional<std::string> host;
+  if (!dos::FindPlainName(directory, pattern, host)) return false;
+  if (host) items.push_back({*host, shortName});
+  return true;
+}
+
 }  // namespace
 
 int findfirst(const char* pattern, ffblk* block, int attrib) {
@@ -160,14 +174,16 @@ int findfirst(const char* pattern, ffblk* block, int attrib) {
   search.inode = directory.inode;
   search.attrib = attrib;
   search.block = block;
-  // An unreadable directory still has its "." and "..", the way out.
-  const dos::Listing& listing = dos::ListDirectory(search.directory);
   std::vector<Item> rest;
-  rest.reserve(listing.names.size());
-  for (std::size_t i = 0; i < listing.names.size(); ++i) {
-    if (dos::Matches(wildcard, listing.shorts[i])) rest.push_back({listing.names[i], listing.shorts[i]});
+  if (!OneName(search.directory, wildcard, rest)) {
+    // An unreadable directory still has its "." and "..", the way out.
+    const dos::Listing& listing = dos::ListDirectory(search.directory);
+    rest.reserve(listing.names.size());
+    for (std::size_t i = 0; i < listing.names.size(); ++i) {
+      if (dos::Matches(wildcard, listing.shorts[i])) rest.push_back({listing.names[i], listing.shorts[i]});
+    }
+    std::sort(rest.begin(), rest.end(), [](const Item& a, const Item& b) { return a.shortName < b.shortName; });
   }
-  std::sort(rest.begin(), rest.end(), [](const Item& a, const Item& b) { return a.shortName < b.shortName; });
   for (const char* dots : {".", ".."}) {
     if (dos::Matches(wildcard, dots)) search.items.push_back({dots, dots});
   }

@@ -28,7 +28,8 @@ bool AllShortNameChars(std::string_view part) {
   return true;
 }
 
-// The upper-case name when `name` is a plain 8.3 name, else empty.
+}  // namespace
+
 std::string Plain83(std::string_view name) {
   const std::size_t dot = name.find('.');
   const std::string_view base = name.substr(0, dot);
@@ -38,6 +39,8 @@ std::string Plain83(std::string_view name) {
                     AllShortNameChars(ext);
   return fits ? Upper(name) : std::string();
 }
+
+namespace {
 
 // Keeps what a short name may hold: drops spaces, dots and non-ASCII bytes,
 // turns other characters DOS refuses into '_'.

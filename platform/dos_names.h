@@ -13,8 +13,14 @@ namespace pc::dos {
 bool ValidName(std::string_view name);
 // ASCII letters folded to upper case; other bytes unchanged.
 std::string Upper(std::string_view text);
+// The upper-case name when `name` is a plain 8.3 name (up to 8 characters,
+// a dot and up to 3, none that DOS refuses in a short name), else empty.
+std::string Plain83(std::string_view name);
 bool SameLetters(std::string_view a, std::string_view b);
 
+// An alias always holds a '~' and a number; a name that differs from a
+// plain 8.3 name only in case appears under that name.
+//
 // The 8.3 name of every host name in `sorted` (the byte-ordered listing of
 // host directory `directory`), in the same order. A name that fits 8.3
 // appears in upper case; the others, and a name whose upper-case form an

@@ -97,16 +97,68 @@ bool Unchanged(const host::Entry& was, const host::Entry& now) {
          was.mtimeNs == now.mtimeNs;
 }
 
-// The host name in `directory` that `name` stands for: the name as written,
-// then one that differs only in case, then an alias.
-std::optional<std::string> Match(const std::string& directory, const std::string& name) {
-  const std::string prefix = directory == "/" ? "/" : directory + "/";
-  if (host::Exists(prefix + name)) return name;
-  const Listing& listing = ListDirectory(directory);
+std::string Prefix(const std::string& directory) { return directory == "/" ? "/" : directory + "/"; }
+
+// The kept listing of a directory when it still holds; null when the
+// directory has changed since, or was never listed.
+const Listing* KeptListing(const std::string& directory) {
+  auto& kept = KeptListings();
+  const auto it = kept.find(directory);
+  if (it == kept.end()) return nullptr;
+  host::Entry now;
+  const bool present = host::Inspect(directory, now) && now.directory;
+  if (present && Unchanged(it->second.directory, now) && Settled(it->second)) return &it->second.listing;
+  kept.erase(it);
+  return nullptr;
+}
+
+// The first host name, in byte order, that differs from `name` at most in
+// the case of its ASCII letters, found by trying each such name: cheaper
+// than listing a large folder while there are few of them.
+constexpr std::size_t kProbedLetters = 8;
+enum class Probe { kFound, kNone, kTooMany };
+
+Probe FirstCaseVariant(const std::string& directory, const std::string& name, std::string& found) {
+  std::vector<std::size_t> letters;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) letters.push_back(i);
+  }
+  if (letters.size() > kProbedLetters) return Probe::kTooMany;
+  const std::string prefix = Prefix(directory);
+  found.clear();
+  std::string variant = name;
+  for (unsigned cases = 0; cases < (1u << letters.size()); ++cases) {
+    for (std::size_t k = 0; k < letters.size(); ++k) {
+      const char c = name[letters[k]];
+      const char upper = c >= 'a' ? static_cast<char>(c - 'a' + 'A') : c;
+      variant[letters[k]] = (cases >> k & 1) != 0 ? static_cast<char>(upper - 'A' + 'a') : upper;
+    }
+    if ((found.empty() || variant < found) && host::Exists(prefix + variant)) found = variant;
+  }
+  return found.empty() ? Probe::kNone : Probe::kFound;
+}
+
+std::optional<std::string> FromListing(const Listing& listing, const std::string& name) {
   const std::string wanted = Upper(name);
   if (const auto it = listing.byUpper.find(wanted); it != listing.byUpper.end()) return listing.names[it->second];
   if (const auto it = listing.byShort.find(wanted); it != listing.byShort.end()) return listing.names[it->second];
   return std::nullopt;
+}
+
+// The host name in `directory` that `name` stands for: the name as written,
+// then one that differs only in case, then an alias. Only an alias, which
+// always holds a '~', needs the folder's listing when it is not kept.
+std::optional<std::string> Match(const std::string& directory, const std::string& name) {
+  if (host::Exists(Prefix(directory) + name)) return name;
+  if (const Listing* kept = KeptListing(directory)) return FromListing(*kept, name);
+  if (name.find('~') == std::string::npos) {
+    std::string found;
+    const Probe probe = FirstCaseVariant(directory, name, found);
+    if (probe == Probe::kFound) return found;
+    if (probe == Probe::kNone) return std::nullopt;
+  }
+  return FromListing(ListDirectory(directory), name);
 }
 
 // Walks `components` from the starting directory; "." stays, ".." goes up
@@ -156,15 +208,24 @@ std::string ShortName(const std::string& hostDirectory, const std::string& name)
 
 }  // namespace
 
+bool FindPlainName(const std::string& hostDirectory, const std::string& name, std::optional<std::string>& host) {
+  if (const Listing* kept = KeptListing(hostDirectory)) {
+    const auto it = kept->byUpper.find(Upper(name));
+    host = it == kept->byUpper.end() ? std::nullopt : std::optional<std::string>(kept->names[it->second]);
+    return true;
+  }
+  std::string found;
+  const Probe probe = FirstCaseVariant(hostDirectory, name, found);
+  host = probe == Probe::kFound ? std::optional<std::string>(found) : std::nullopt;
+  return probe != Probe::kTooMany;
+}
+
 const Listing& ListDirectory(const std::string& hostDirectory) {
   static const Listing unreadable;
+  if (const Listing* kept = KeptListing(hostDirectory)) return *kept;
   auto& kept = KeptListings();
   host::Entry now;
   const bool present = host::Inspect(hostDirectory, now) && now.directory;
-  if (const auto it = kept.find(hostDirectory); it != kept.end()) {
-    if (present && Unchanged(it->second.directory, now) && Settled(it->second)) return it->second.listing;
-    kept.erase(it);
-  }
   std::vector<std::string> names;
   if (!present || !host::List(hostDirectory, names)) return unreadable;
   if (kept.size() == kKeptDirectories) kept.erase(kept.begin());

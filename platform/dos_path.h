@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -32,6 +33,11 @@ struct Listing {
 // changed since (its identity or modification time differ), so that looking
 // a name up does not cost what listing a large folder does.
 const Listing& ListDirectory(const std::string& hostDirectory);
+// For a plain 8.3 name without '~': into `host`, the host name listed under
+// it (the first in byte order that differs from it at most in case) or none,
+// told without listing the folder. False when that would cost more than a
+// listing.
+bool FindPlainName(const std::string& hostDirectory, const std::string& name, std::optional<std::string>& host);
 
 // C:\... for an absolute host path; a component DOS could not name is given
 // by its alias.

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
+
 namespace dos_test {
 namespace {
 
@@ -151,6 +153,47 @@ TEST_F(FindTest, SearchesAreIndependentAndCanBeAbandoned) {
   pc::ffblk never{};
   EXPECT_NE(pc::findnext(&never), 0);
   EXPECT_NE(pc::findfirst("MISSING\\*.*", &never, pc::FA_DIREC), 0);
+}
+
+// findfirst takes a block as it comes, whatever it holds: here the bytes of
+// another block's open search, which must go on.
+TEST_F(FindTest, FindFirstDoesNotReadTheBlockItIsGiven) {
+  for (const char* name : {"A.PCX", "B.PCX", "C.PCX"}) MakeFile(name);
+  pc::ffblk running{};
+  ASSERT_EQ(pc::findfirst("*.pcx", &running, 0), 0);
+  pc::ffblk copy;
+  std::memcpy(&copy, &running, sizeof copy);
+  ASSERT_EQ(pc::findfirst("*.*", &copy, pc::FA_DIREC), 0);
+  EXPECT_STREQ(copy.ff_name, ".");
+  ASSERT_EQ(pc::findnext(&running), 0);
+  EXPECT_STREQ(running.ff_name, "B.PCX");
+  // A block used again leaves its own earlier search.
+  ASSERT_EQ(pc::findfirst("C.PCX", &running, 0), 0);
+  EXPECT_NE(pc::findnext(&running), 0);
+  ASSERT_EQ(pc::findnext(&copy), 0);
+  EXPECT_STREQ(copy.ff_name, "..");
+}
+
+// The block tells which entry it found (a link as itself) and the entry's
+// own name.
+TEST_F(FindTest, BlockNamesTheEntryItFound) {
+  MakeFile("a long name.pcx");
+  ASSERT_EQ(symlink("a long name.pcx", (root_ / "LINK.PCX").c_str()), 0);
+  struct stat file {};
+  struct stat link {};
+  ASSERT_EQ(lstat((root_ / "a long name.pcx").c_str(), &file), 0);
+  ASSERT_EQ(lstat((root_ / "LINK.PCX").c_str(), &link), 0);
+  pc::ffblk block{};
+  ASSERT_EQ(pc::findfirst("*.pcx", &block, 0), 0);
+  EXPECT_STREQ(block.ff_name, "ALONGN~1.PCX");
+  EXPECT_STREQ(block.ff_longname, "a long name.pcx");
+  EXPECT_EQ(block.ff_id, (pc::FileId{file.st_dev, file.st_ino}));
+  EXPECT_TRUE(pc::IsEntry("ALONGN~1.PCX", block.ff_id));
+  ASSERT_EQ(pc::findnext(&block), 0);
+  EXPECT_STREQ(block.ff_name, "LINK.PCX");
+  EXPECT_EQ(block.ff_id, (pc::FileId{link.st_dev, link.st_ino}));
+  EXPECT_FALSE(pc::IsEntry("ALONGN~1.PCX", block.ff_id));
+  EXPECT_FALSE(pc::IsEntry("MISSING.PCX", block.ff_id));
 }
 
 }  // namespace
