@@ -146,6 +146,7 @@ std::vector<std::string> ShortNames(const std::string& directory, const std::vec
   std::vector<std::string> shorts(sorted.size());
   std::vector<bool> aliased(sorted.size(), false);
   std::unordered_set<std::string> taken;
+  taken.reserve(sorted.size());
   // Plain names first, so that an alias never takes a name a file has.
   for (std::size_t i = 0; i < sorted.size(); ++i) {
     std::string plain = Plain83(sorted[i]);
@@ -186,6 +187,7 @@ std::vector<std::string> ShortNames(const std::string& directory, const std::vec
   }
   // Only names still there are remembered.
   std::unordered_map<std::string, std::string> kept;
+  kept.reserve(given.size());
   for (std::size_t i = 0; i < sorted.size(); ++i) {
     if (aliased[i]) kept.emplace(sorted[i], shorts[i]);
   }

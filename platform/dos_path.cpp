@@ -69,7 +69,7 @@ bool Parse(std::string_view path, std::vector<std::string>& components, bool& ab
 struct Kept {
   host::Entry directory;
   std::int64_t listedNs = 0;  // host clock, when the listing was read
-  Listing listing;
+  std::shared_ptr<const Listing> listing;
 };
 
 constexpr std::size_t kKeptDirectories = 8;
@@ -101,13 +101,13 @@ std::string Prefix(const std::string& directory) { return directory == "/" ? "/"
 
 // The kept listing of a directory when it still holds; null when the
 // directory has changed since, or was never listed.
-const Listing* KeptListing(const std::string& directory) {
+std::shared_ptr<const Listing> KeptListing(const std::string& directory) {
   auto& kept = KeptListings();
   const auto it = kept.find(directory);
   if (it == kept.end()) return nullptr;
   host::Entry now;
   const bool present = host::Inspect(directory, now) && now.directory;
-  if (present && Unchanged(it->second.directory, now) && Settled(it->second)) return &it->second.listing;
+  if (present && Unchanged(it->second.directory, now) && Settled(it->second)) return it->second.listing;
   kept.erase(it);
   return nullptr;
 }
@@ -151,14 +151,14 @@ std::optional<std::string> FromListing(const Listing& listing, const std::string
 // always holds a '~', needs the folder's listing when it is not kept.
 std::optional<std::string> Match(const std::string& directory, const std::string& name) {
   if (host::Exists(Prefix(directory) + name)) return name;
-  if (const Listing* kept = KeptListing(directory)) return FromListing(*kept, name);
+  if (const auto kept = KeptListing(directory)) return FromListing(*kept, name);
   if (name.find('~') == std::string::npos) {
     std::string found;
     const Probe probe = FirstCaseVariant(directory, name, found);
     if (probe == Probe::kFound) return found;
     if (probe == Probe::kNone) return std::nullopt;
   }
-  return FromListing(ListDirectory(directory), name);
+  return FromListing(*ListDirectory(directory), name);
 }
 
 // Walks `components` from the starting directory; "." stays, ".." goes up
@@ -200,16 +200,16 @@ bool Resolve(const char* path, bool keepLast, std::string& host) {
 
 // The 8.3 name under which `name` appears in the host directory.
 std::string ShortName(const std::string& hostDirectory, const std::string& name) {
-  const Listing& listing = ListDirectory(hostDirectory);
-  const auto it = std::lower_bound(listing.names.begin(), listing.names.end(), name);
-  if (it == listing.names.end() || *it != name) return Upper(name);
-  return listing.shorts[static_cast<std::size_t>(it - listing.names.begin())];
+  const auto listing = ListDirectory(hostDirectory);
+  const auto it = std::lower_bound(listing->names.begin(), listing->names.end(), name);
+  if (it == listing->names.end() || *it != name) return Upper(name);
+  return listing->shorts[static_cast<std::size_t>(it - listing->names.begin())];
 }
 
 }  // namespace
 
 bool FindPlainName(const std::string& hostDirectory, const std::string& name, std::optional<std::string>& host) {
-  if (const Listing* kept = KeptListing(hostDirectory)) {
+  if (const auto kept = KeptListing(hostDirectory)) {
     const auto it = kept->byUpper.find(Upper(name));
     host = it == kept->byUpper.end() ? std::nullopt : std::optional<std::string>(kept->names[it->second]);
     return true;
@@ -220,27 +220,35 @@ bool FindPlainName(const std::string& hostDirectory, const std::string& name, st
   return probe != Probe::kTooMany;
 }
 
-const Listing& ListDirectory(const std::string& hostDirectory) {
-  static const Listing unreadable;
-  if (const Listing* kept = KeptListing(hostDirectory)) return *kept;
-  auto& kept = KeptListings();
+std::shared_ptr<const Listing> ListDirectory(const std::string& hostDirectory) {
+  static const auto unreadable = std::make_shared<const Listing>();
+  if (auto kept = KeptListing(hostDirectory)) return kept;
   host::Entry now;
   const bool present = host::Inspect(hostDirectory, now) && now.directory;
   std::vector<std::string> names;
   if (!present || !host::List(hostDirectory, names)) return unreadable;
-  if (kept.size() == kKeptDirectories) kept.erase(kept.begin());
+  auto listing = std::make_shared<Listing>();
+  listing->shorts = ShortNames(hostDirectory, names);
+  listing->names = std::move(names);
+  const std::size_t count = listing->names.size();
+  listing->inShortOrder.resize(count);
+  for (std::size_t i = 0; i < count; ++i) listing->inShortOrder[i] = static_cast<std::uint32_t>(i);
+  std::sort(listing->inShortOrder.begin(), listing->inShortOrder.end(),
+            [&shorts = listing->shorts](std::uint32_t a, std::uint32_t b) { return shorts[a] < shorts[b]; });
+  listing->byUpper.reserve(count);
+  listing->byShort.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    listing->byUpper.try_emplace(Upper(listing->names[i]), i);
+    listing->byShort.emplace(listing->shorts[i], i);
+  }
+  auto& kept = KeptListings();
+  if (kept.size() == kKeptDirectories && kept.find(hostDirectory) == kept.end()) kept.erase(kept.begin());
   Kept& entry = kept[hostDirectory];
   entry.directory = now;
   entry.listedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
                        std::chrono::system_clock::now().time_since_epoch())
                        .count();
-  Listing& listing = entry.listing;
-  listing.shorts = ShortNames(hostDirectory, names);
-  listing.names = std::move(names);
-  for (std::size_t i = 0; i < listing.names.size(); ++i) {
-    listing.byUpper.try_emplace(Upper(listing.names[i]), i);
-    listing.byShort.emplace(listing.shorts[i], i);
-  }
+  entry.listing = listing;
   return listing;
 }
 
