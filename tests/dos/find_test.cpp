@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 
 namespace dos_test {
@@ -172,6 +173,42 @@ TEST_F(FindTest, FindFirstDoesNotReadTheBlockItIsGiven) {
   EXPECT_NE(pc::findnext(&running), 0);
   ASSERT_EQ(pc::findnext(&copy), 0);
   EXPECT_STREQ(copy.ff_name, "..");
+}
+
+// A search for one plain name finds what a listing of the folder shows
+// under that name: of two names that differ in case the first in byte
+// order, the other under its alias. The same whether the folder has just
+// changed or has been still for long (its stamp set back an hour).
+TEST_F(FindTest, OneNameIsFoundAsTheListingShowsIt) {
+  MakeFile("foo.pcx", "lower");
+  MakeFile("Foo.pcx", "capital");
+  MakeFile("KITE.PCX");
+  for (const bool still : {false, true}) {
+    SCOPED_TRACE(still ? "still" : "just changed");
+    if (still) fs::last_write_time(root_, fs::last_write_time(root_) - std::chrono::hours(1));
+    struct Case {
+      const char* pattern;
+      const char* name;
+      const char* longName;
+    };
+    const Case cases[] = {{"foo.pcx", "FOO.PCX", "Foo.pcx"}, {"FOO.PCX", "FOO.PCX", "Foo.pcx"},
+                          {"FOO~1.PCX", "FOO~1.PCX", "foo.pcx"}, {"kite.pcx", "KITE.PCX", "KITE.PCX"},
+                          {"KITE", nullptr, nullptr}, {"NONE.PCX", nullptr, nullptr}};
+    for (const Case& c : cases) {
+      pc::ffblk block;
+      const int found = pc::findfirst(c.pattern, &block, 0);
+      if (c.name == nullptr) {
+        EXPECT_NE(found, 0) << c.pattern;
+        continue;
+      }
+      ASSERT_EQ(found, 0) << c.pattern;
+      EXPECT_STREQ(block.ff_name, c.name);
+      EXPECT_STREQ(block.ff_longname, c.longName);
+      EXPECT_NE(pc::findnext(&block), 0) << c.pattern;
+    }
+    EXPECT_EQ(ReadDos("FOO.PCX"), "capital");
+    EXPECT_EQ(ReadDos("foo.pcx"), "lower") << "a name as written is taken as written";
+  }
 }
 
 // The block tells which entry it found (a link as itself) and the entry's
