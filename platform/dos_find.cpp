@@ -155,15 +155,15 @@ bool ValidPattern(const std::string& pattern) {
   return dos::ValidName(plain);
 }
 
-// A pattern that is one plain 8.3 name, without wildcards or '~', matches
-// at most one entry, which can be found without listing the directory (a
-// program looking at one file of a large folder). False when the listing
-// is needed after all.
+// A pattern that is one plain 8.3 name (an alias, say), without wildcards,
+// matches at most one entry, which can be found without listing the
+// directory (a program looking at one file of a large folder). False when
+// the listing is needed after all.
 bool OneName(const std::string& pattern, Search& search) {
   const std::string shortName = dos::Plain83(pattern);
-  if (shortName.empty() || pattern.find_first_of("*?~") != std::string::npos) return false;
+  if (shortName.empty() || pattern.find_first_of("*?") != std::string::npos) return false;
   std::optional<std::string> host;
-  if (!dos::FindPlainName(search.directory, pattern, host)) return false;
+  if (!dos::FindShortName(search.directory, pattern, host)) return false;
   auto one = std::make_shared<dos::Listing>();
   if (host) {
     one->names.push_back(*host);

@@ -2,6 +2,8 @@
 // entries appear, and wildcard matching.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +32,12 @@ bool SameLetters(std::string_view a, std::string_view b);
 // first listing depends only on the names, and a name added later never
 // takes the alias under which another one was listed.
 std::vector<std::string> ShortNames(const std::string& directory, const std::vector<std::string>& sorted);
+
+// The host name that `alias` was given to when `directory` was last listed,
+// and in `given` how many aliases that listing gave. A name keeps its alias
+// while it stays, unless a name that differs from the alias only in case
+// has come, which takes it.
+std::optional<std::string> GivenName(const std::string& directory, const std::string& alias, std::size_t& given);
 
 // DOS wildcard matching of an 8.3 name: both are spread over eight places
 // for the name and three for the extension; `*` fills the rest of its part

@@ -118,13 +118,14 @@ std::shared_ptr<const Listing> KeptListing(const std::string& directory) {
 constexpr std::size_t kProbedLetters = 8;
 enum class Probe { kFound, kNone, kTooMany };
 
-Probe FirstCaseVariant(const std::string& directory, const std::string& name, std::string& found) {
+Probe FirstCaseVariant(const std::string& directory, const std::string& name, std::string& found,
+                       std::size_t most = std::size_t{1} << kProbedLetters) {
   std::vector<std::size_t> letters;
   for (std::size_t i = 0; i < name.size(); ++i) {
     const char c = name[i];
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) letters.push_back(i);
   }
-  if (letters.size() > kProbedLetters) return Probe::kTooMany;
+  if (letters.size() >= 32 || (std::size_t{1} << letters.size()) > most) return Probe::kTooMany;
   const std::string prefix = Prefix(directory);
   found.clear();
   std::string variant = name;
@@ -152,11 +153,22 @@ std::optional<std::string> FromListing(const Listing& listing, const std::string
 std::optional<std::string> Match(const std::string& directory, const std::string& name) {
   if (host::Exists(Prefix(directory) + name)) return name;
   if (const auto kept = KeptListing(directory)) return FromListing(*kept, name);
+  std::string found;
   if (name.find('~') == std::string::npos) {
-    std::string found;
     const Probe probe = FirstCaseVariant(directory, name, found);
     if (probe == Probe::kFound) return found;
     if (probe == Probe::kNone) return std::nullopt;
+  } else {
+    // An alias the last listing gave still stands for its name while that
+    // name is there and no name has come that differs from the alias only
+    // in case. Trying each such name pays where listing the folder costs
+    // more: where it held more aliased names than there are such names.
+    std::size_t given = 0;
+    const std::optional<std::string> named = GivenName(directory, Upper(name), given);
+    if (named && host::Exists(Prefix(directory) + *named) &&
+        FirstCaseVariant(directory, name, found, given) == Probe::kNone) {
+      return named;
+    }
   }
   return FromListing(*ListDirectory(directory), name);
 }
@@ -208,16 +220,26 @@ std::string ShortName(const std::string& hostDirectory, const std::string& name)
 
 }  // namespace
 
-bool FindPlainName(const std::string& hostDirectory, const std::string& name, std::optional<std::string>& host) {
+bool FindShortName(const std::string& hostDirectory, const std::string& name, std::optional<std::string>& host) {
+  host.reset();
+  const bool alias = name.find('~') != std::string::npos;
   if (const auto kept = KeptListing(hostDirectory)) {
-    const auto it = kept->byUpper.find(Upper(name));
-    host = it == kept->byUpper.end() ? std::nullopt : std::optional<std::string>(kept->names[it->second]);
+    const auto& index = alias ? kept->byShort : kept->byUpper;
+    if (const auto it = index.find(Upper(name)); it != index.end()) host = kept->names[it->second];
     return true;
   }
   std::string found;
-  const Probe probe = FirstCaseVariant(hostDirectory, name, found);
-  host = probe == Probe::kFound ? std::optional<std::string>(found) : std::nullopt;
-  return probe != Probe::kTooMany;
+  std::size_t given = 0;
+  const std::optional<std::string> named = alias ? GivenName(hostDirectory, Upper(name), given) : std::nullopt;
+  const Probe probe = alias ? FirstCaseVariant(hostDirectory, name, found, given)
+                            : FirstCaseVariant(hostDirectory, name, found);
+  if (probe == Probe::kFound) host = found;
+  if (probe != Probe::kNone) return probe == Probe::kFound;
+  if (!alias) return true;
+  // An alias that the last listing gave, to a name still there.
+  if (!named || !host::Exists(Prefix(hostDirectory) + *named)) return false;
+  host = named;
+  return true;
 }
 
 std::shared_ptr<const Listing> ListDirectory(const std::string& hostDirectory) {

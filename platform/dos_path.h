@@ -37,11 +37,10 @@ struct Listing {
 // a name up does not cost what listing a large folder does. Shared: a
 // search may go on using a listing that a newer one has replaced.
 std::shared_ptr<const Listing> ListDirectory(const std::string& hostDirectory);
-// For a plain 8.3 name without '~': into `host`, the host name listed under
-// it (the first in byte order that differs from it at most in case) or none,
-// told without listing the folder. False when that would cost more than a
-// listing.
-bool FindPlainName(const std::string& hostDirectory, const std::string& name, std::optional<std::string>& host);
+// For a plain 8.3 name, which may be an alias: into `host`, the host name
+// a listing of the folder would show under it, or none, told without
+// listing the folder. False when that would cost more than a listing.
+bool FindShortName(const std::string& hostDirectory, const std::string& name, std::optional<std::string>& host);
 
 // C:\... for an absolute host path; a component DOS could not name is given
 // by its alias.

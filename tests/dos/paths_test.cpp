@@ -168,6 +168,28 @@ TEST_F(PathsTest, LookupsSeeEveryChangeOfTheFolder) {
   }
 }
 
+// After the folder changes, an alias still leads where a new listing would
+// take it: to its name while that stays, to a name that differs from the
+// alias only in case once one comes, to nothing once its name goes.
+TEST_F(PathsTest, AliasesOfAChangedFolderLeadWhereAListingWould) {
+  for (char c = 'a'; c <= 'j'; ++c) {
+    std::string name = "1234567 ";
+    name += c;
+    MakeFile(name + ".pcx", std::string(1, c));
+  }
+  ASSERT_EQ(Names("*.pcx", 0).front(), "123456~1.PCX");
+  MakeFile("other.pcx");
+  EXPECT_EQ(ReadDos("123456~3.PCX"), "c");
+  MakeFile("123456~3.pcx", "plain");
+  EXPECT_EQ(ReadDos("123456~3.PCX"), "plain");
+  fs::remove(root_ / "1234567 e.pcx");
+  EXPECT_EQ(ReadDos("123456~5.PCX"), "<fail>");
+  EXPECT_EQ(ReadDos("123456~6.PCX"), "f");
+  const std::vector<std::string> names = Names("*.pcx", 0);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "123456~3.PCX"), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "123456~5.PCX"), 0);
+}
+
 TEST_F(PathsTest, WorkingDirectoryRoundTrip) {
   fs::create_directories(root_ / "One" / "Two");
   const std::string top = DosPathOf(root_);
