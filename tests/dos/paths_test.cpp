@@ -127,7 +127,8 @@ TEST_F(PathsTest, AliasNumbersFillInTurn) {
   ASSERT_EQ(names.size(), 120u);
   std::vector<std::string> sorted;
   for (int n = 1; n <= 120; ++n) {
-    const std::string tail = "~" + std::to_string(n);
+    std::string tail(1, '~');
+    tail += std::to_string(n);
     sorted.push_back(std::string("LONGFILE").substr(0, 8 - tail.size()) + tail + ".PCX");
   }
   std::sort(sorted.begin(), sorted.end());

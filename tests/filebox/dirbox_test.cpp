@@ -198,7 +198,8 @@ std::vector<Glyph> Text(const std::string& text, int x, int y) {
 
 // The working directory's name in its field on the top edge.
 ::testing::AssertionResult FolderShows(const std::string& name) {
-  return AreaShows(Text(name, kX + 8, kY - 4), kX + 6, kY - 4, kX + 105, kY - 1, kC1, kBar1) << " (" << name << ")";
+  return AreaShows(Text(name, kX + 8, kY - 12), kX + 6, kY - 12, kX + 105, kY - 1, kC1, kBar1)
+         << " (" << name << ")";
 }
 
 // The strip under the list shows the current entry's own name, Latin only.
@@ -480,8 +481,11 @@ TEST_F(DirBoxTest, ShowsTheFolderAndTheCurrentEntrysOwnName) {
 }
 
 // Korean names are drawn in the strip: two that share no ASCII differ there.
+// A Korean folder's name is drawn whole in its field on the frame.
 TEST_F(DirBoxTest, KoreanNamesAreToldApartInTheStrip) {
-  Layout("SUB", {"SUB/\xEB\xB0\x94\xEB\x8B\xA4.pcx", "SUB/\xEC\x82\xAC\xEC\xA7\x84.pcx"});  // 바다, 사진
+  const std::string sea = "\xEB\xB0\x94\xEB\x8B\xA4";   // 바다
+  const std::string photo = "\xEC\x82\xAC\xEC\xA7\x84";  // 사진
+  Layout(sea, {sea + "/" + sea + ".pcx", sea + "/" + photo + ".pcx"});
   std::vector<std::vector<std::uint8_t>> strips;
   const auto strip = [&strips] {
     std::vector<std::uint8_t> pixels;
@@ -503,6 +507,14 @@ TEST_F(DirBoxTest, KoreanNamesAreToldApartInTheStrip) {
     EXPECT_NE(std::count(pixels.begin(), pixels.end(), kC1), 0) << "a name is drawn";
   }
   EXPECT_EQ(Entries(), (std::vector<std::string>{"<.", "<..", "195B~1.PCX", "6F92~1.PCX"}));
+  // Two syllables, 16 pixels high, in the field.
+  int lit = 0;
+  for (int y = kY - 12; y <= kY + 3; ++y) {
+    for (int x = kX + 8; x < kX + 40; ++x) lit += Pixel(x, y) == kC1 ? 1 : 0;
+  }
+  EXPECT_GT(lit, 20);
+  for (int x = kX + 40; x <= kX + 105; ++x) EXPECT_EQ(Pixel(x, kY - 12), kBar1) << x;
+  EXPECT_TRUE(OnlyTheBoxDrawn());
 }
 
 // Del and Enter act only on the file the entry was listed as. When the name
@@ -579,7 +591,7 @@ TEST_P(ListedFileTest, DelAndEnterActOnlyOnTheListedFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ListedFileTest, ::testing::ValuesIn(kListedFileCases),
-                         [](const ::testing::TestParamInfo<ListedFileCase>& info) { return info.param.what; });
+                         [](const ::testing::TestParamInfo<ListedFileCase>& p) { return p.param.what; });
 
 // The entry of a link is the link: one to a read-only file is removed, and
 // the file stays.
