@@ -531,6 +531,8 @@ struct ListedFileCase {
   bool refused;
 };
 
+void PrintTo(const ListedFileCase& c, std::ostream* out) { *out << c.what; }
+
 void Write(const fs::path& p, const char* bytes) { std::ofstream(p) << bytes; }
 
 const ListedFileCase kListedFileCases[] = {
