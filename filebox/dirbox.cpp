@@ -80,7 +80,8 @@ void ToneThenPause(unsigned hz) {
   pc::delay(200);
 }
 
-// The last part of the working directory (the drive's root as C:\).
+// The last part of the working directory (the drive's root as C:\), as
+// the host names it (UTF-8).
 std::string FolderName() {
   char cwd[100];
   if (pc::getcwd(cwd, sizeof cwd) == nullptr) return "";
@@ -171,11 +172,12 @@ class Window {
     DrawFolder();
   }
 
-  // The working directory's name in its field on the top edge.
+  // The working directory's name in its field on the top edge, tall enough
+  // for a Korean name.
   void DrawFolder() {
-    scr_.Bar(x_ + kFolderLeft, y_ - 4, x_ + kFolderRight, y_ + 3, static_cast<std::int8_t>(bar1_));
-    han_.Out(Lines(FolderName(), kFolderRight - kFolderLeft - 3)[0].c_str(),
-             static_cast<std::int16_t>(x_ + kFolderLeft + 2), static_cast<std::int16_t>(y_ - 4), c1_, 0);
+    scr_.Bar(x_ + kFolderLeft, y_ + kDirBoxTop, x_ + kFolderRight, y_ + 3, static_cast<std::int8_t>(bar1_));
+    han_.Out(Lines(Utf8ToJohab(FolderName()), kFolderRight - kFolderLeft - 3)[0].c_str(),
+             static_cast<std::int16_t>(x_ + kFolderLeft + 2), static_cast<std::int16_t>(y_ + kDirBoxTop), c1_, 0);
   }
 
  private:

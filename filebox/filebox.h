@@ -12,7 +12,7 @@ extern int crntNum;
 // the working directory's name on the top edge, the list, and under it the
 // current entry's own (long) name.
 inline constexpr int kDirBoxLeft = 0;
-inline constexpr int kDirBoxTop = -4;
+inline constexpr int kDirBoxTop = -12;
 inline constexpr int kDirBoxRight = 122;
 inline constexpr int kDirBoxBottom = 128;
 

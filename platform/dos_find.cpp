@@ -9,6 +9,8 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,8 +22,8 @@ namespace pc {
 namespace {
 
 struct Item {
-  std::string host;       // the name in the host directory
-  std::string shortName;  // as DOS shows it
+  const std::string* host;       // the name in the host directory
+  const std::string* shortName;  // as DOS shows it
 };
 
 struct Search {
@@ -29,10 +31,16 @@ struct Search {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   int attrib = 0;
+  // Where the items' names are kept: the directory's listing, or a listing
+  // of the one name found.
+  std::shared_ptr<const dos::Listing> listing;
   std::vector<Item> items;  // the matching names, in the order returned
   std::size_t next = 0;
   const ffblk* block = nullptr;
 };
+
+const std::string kDot = ".";
+const std::string kDotDot = "..";
 
 // Searches that were begun and have not run out. A program may abandon a
 // search at any time, so only the newest few are kept.
@@ -73,7 +81,7 @@ std::map<std::uint32_t, Search>::iterator Find(const ffblk* block) {
 
 char Attributes(const Item& item, const dos::host::Entry& entry) {
   int attrib = entry.directory ? FA_DIREC : entry.regular ? FA_ARCH : FA_SYSTEM;
-  if (item.host[0] == '.' && item.host != "." && item.host != "..") attrib |= FA_HIDDEN;
+  if ((*item.host)[0] == '.' && *item.host != kDot && *item.host != kDotDot) attrib |= FA_HIDDEN;
   if (!entry.directory && !entry.writable) attrib |= FA_RDONLY;
   return static_cast<char>(attrib);
 }
@@ -105,10 +113,10 @@ void Fill(const Item& item, const dos::host::Entry& entry, const dos::host::Entr
   Stamp(entry.mtime, block);
   block->ff_fsize = entry.directory ? 0 : static_cast<std::int32_t>(std::min<std::int64_t>(entry.size, INT32_MAX));
   std::memset(block->ff_name, 0, sizeof block->ff_name);
-  item.shortName.copy(block->ff_name, sizeof block->ff_name - 1);
+  item.shortName->copy(block->ff_name, sizeof block->ff_name - 1);
   block->ff_id = {itself.device, itself.inode};
   std::memset(block->ff_longname, 0, sizeof block->ff_longname);
-  item.host.copy(block->ff_longname, sizeof block->ff_longname - 1);
+  item.host->copy(block->ff_longname, sizeof block->ff_longname - 1);
 }
 
 // The next entry that passes the attribute test into the block; a search
@@ -120,14 +128,19 @@ int Advance(std::map<std::uint32_t, Search>::iterator it, ffblk* block) {
                        directory.device == search.device && directory.inode == search.inode;
   while (present && search.next < search.items.size()) {
     const Item& item = search.items[search.next++];
-    const std::string path = search.directory + "/" + item.host;
-    dos::host::Entry entry;
+    const std::string path = search.directory + "/" + *item.host;
     dos::host::Entry itself;
+    dos::host::Entry entry;
     // Entries removed since the listing, and dangling links, are passed over.
-    if (!dos::host::Inspect(path, entry)) continue;
+    // Only a link (neither file nor directory itself) needs a second look.
+    if (!dos::host::InspectEntry(path, itself)) continue;
+    if (itself.regular || itself.directory) {
+      entry = itself;
+    } else if (!dos::host::Inspect(path, entry)) {
+      continue;
+    }
     const char attrib = Attributes(item, entry);
     if ((attrib & (FA_HIDDEN | FA_SYSTEM | FA_DIREC) & ~search.attrib) != 0) continue;
-    if (!dos::host::InspectEntry(path, itself)) continue;
     Fill(item, entry, itself, attrib, block);
     return 0;
   }
@@ -140,6 +153,25 @@ bool ValidPattern(const std::string& pattern) {
   std::string plain = pattern;
   std::replace_if(plain.begin(), plain.end(), [](char c) { return c == '*' || c == '?'; }, '_');
   return dos::ValidName(plain);
+}
+
+// A pattern that is one plain 8.3 name (an alias, say), without wildcards,
+// matches at most one entry, which can be found without listing the
+// directory (a program looking at one file of a large folder). False when
+// the listing is needed after all.
+bool OneName(const std::string& pattern, Search& search) {
+  const std::string shortName = dos::Plain83(pattern);
+  if (shortName.empty() || pattern.find_first_of("*?") != std::string::npos) return false;
+  std::optional<std::string> host;
+  if (!dos::FindShortName(search.directory, pattern, host)) return false;
+  auto one = std::make_shared<dos::Listing>();
+  if (host) {
+    one->names.push_back(*host);
+    one->shorts.push_back(shortName);
+    one->inShortOrder.push_back(0);
+  }
+  search.listing = std::move(one);
+  return true;
 }
 
 }  // namespace
@@ -160,18 +192,15 @@ int findfirst(const char* pattern, ffblk* block, int attrib) {
   search.inode = directory.inode;
   search.attrib = attrib;
   search.block = block;
+  for (const std::string* dots : {&kDot, &kDotDot}) {
+    if (dos::Matches(wildcard, *dots)) search.items.push_back({dots, dots});
+  }
   // An unreadable directory still has its "." and "..", the way out.
-  const dos::Listing& listing = dos::ListDirectory(search.directory);
-  std::vector<Item> rest;
-  rest.reserve(listing.names.size());
-  for (std::size_t i = 0; i < listing.names.size(); ++i) {
-    if (dos::Matches(wildcard, listing.shorts[i])) rest.push_back({listing.names[i], listing.shorts[i]});
+  if (!OneName(wildcard, search)) search.listing = dos::ListDirectory(search.directory);
+  for (const std::uint32_t i : search.listing->inShortOrder) {
+    const std::string& shortName = search.listing->shorts[i];
+    if (dos::Matches(wildcard, shortName)) search.items.push_back({&search.listing->names[i], &shortName});
   }
-  std::sort(rest.begin(), rest.end(), [](const Item& a, const Item& b) { return a.shortName < b.shortName; });
-  for (const char* dots : {".", ".."}) {
-    if (dos::Matches(wildcard, dots)) search.items.push_back({dots, dots});
-  }
-  search.items.insert(search.items.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
 
   static std::uint32_t lastId = 0;
   auto& searches = Searches();

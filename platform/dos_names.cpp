@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -28,7 +29,8 @@ bool AllShortNameChars(std::string_view part) {
   return true;
 }
 
-// The upper-case name when `name` is a plain 8.3 name, else empty.
+}  // namespace
+
 std::string Plain83(std::string_view name) {
   const std::size_t dot = name.find('.');
   const std::string_view base = name.substr(0, dot);
@@ -38,6 +40,8 @@ std::string Plain83(std::string_view name) {
                     AllShortNameChars(ext);
   return fits ? Upper(name) : std::string();
 }
+
+namespace {
 
 // Keeps what a short name may hold: drops spaces, dots and non-ASCII bytes,
 // turns other characters DOS refuses into '_'.
@@ -86,6 +90,12 @@ void AliasParts(std::string_view name, std::string& base, std::string& ext) {
 std::map<std::string, std::unordered_map<std::string, std::string>>& GivenAliases() {
   static auto* given = new std::map<std::string, std::unordered_map<std::string, std::string>>;
   return *given;
+}
+
+// The same, the other way round: by host directory, the name of each alias.
+std::map<std::string, std::unordered_map<std::string, std::string>>& GivenNames() {
+  static auto* names = new std::map<std::string, std::unordered_map<std::string, std::string>>;
+  return *names;
 }
 
 // 11 places: name padded to 8, extension padded to 3.
@@ -143,6 +153,7 @@ std::vector<std::string> ShortNames(const std::string& directory, const std::vec
   std::vector<std::string> shorts(sorted.size());
   std::vector<bool> aliased(sorted.size(), false);
   std::unordered_set<std::string> taken;
+  taken.reserve(sorted.size());
   // Plain names first, so that an alias never takes a name a file has.
   for (std::size_t i = 0; i < sorted.size(); ++i) {
     std::string plain = Plain83(sorted[i]);
@@ -183,11 +194,25 @@ std::vector<std::string> ShortNames(const std::string& directory, const std::vec
   }
   // Only names still there are remembered.
   std::unordered_map<std::string, std::string> kept;
+  std::unordered_map<std::string, std::string> names;
+  kept.reserve(given.size());
+  names.reserve(given.size());
   for (std::size_t i = 0; i < sorted.size(); ++i) {
-    if (aliased[i]) kept.emplace(sorted[i], shorts[i]);
+    if (!aliased[i]) continue;
+    kept.emplace(sorted[i], shorts[i]);
+    names.emplace(shorts[i], sorted[i]);
   }
   given = std::move(kept);
+  GivenNames()[directory] = std::move(names);
   return shorts;
+}
+
+std::optional<std::string> GivenName(const std::string& directory, const std::string& alias, std::size_t& given) {
+  const auto names = GivenNames().find(directory);
+  given = names == GivenNames().end() ? 0 : names->second.size();
+  if (given == 0) return std::nullopt;
+  const auto it = names->second.find(alias);
+  return it == names->second.end() ? std::nullopt : std::optional<std::string>(it->second);
 }
 
 bool Matches(std::string_view pattern, std::string_view shortName) {

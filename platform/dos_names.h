@@ -2,6 +2,8 @@
 // entries appear, and wildcard matching.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,8 +15,14 @@ namespace pc::dos {
 bool ValidName(std::string_view name);
 // ASCII letters folded to upper case; other bytes unchanged.
 std::string Upper(std::string_view text);
+// The upper-case name when `name` is a plain 8.3 name (up to 8 characters,
+// a dot and up to 3, none that DOS refuses in a short name), else empty.
+std::string Plain83(std::string_view name);
 bool SameLetters(std::string_view a, std::string_view b);
 
+// An alias always holds a '~' and a number; a name that differs from a
+// plain 8.3 name only in case appears under that name.
+//
 // The 8.3 name of every host name in `sorted` (the byte-ordered listing of
 // host directory `directory`), in the same order. A name that fits 8.3
 // appears in upper case; the others, and a name whose upper-case form an
@@ -24,6 +32,12 @@ bool SameLetters(std::string_view a, std::string_view b);
 // first listing depends only on the names, and a name added later never
 // takes the alias under which another one was listed.
 std::vector<std::string> ShortNames(const std::string& directory, const std::vector<std::string>& sorted);
+
+// The host name that `alias` was given to when `directory` was last listed,
+// and in `given` how many aliases that listing gave. A name keeps its alias
+// while it stays, unless a name that differs from the alias only in case
+// has come, which takes it.
+std::optional<std::string> GivenName(const std::string& directory, const std::string& alias, std::size_t& given);
 
 // DOS wildcard matching of an 8.3 name: both are spread over eight places
 // for the name and three for the extension; `*` fills the rest of its part

@@ -69,7 +69,7 @@ bool Parse(std::string_view path, std::vector<std::string>& components, bool& ab
 struct Kept {
   host::Entry directory;
   std::int64_t listedNs = 0;  // host clock, when the listing was read
-  Listing listing;
+  std::shared_ptr<const Listing> listing;
 };
 
 constexpr std::size_t kKeptDirectories = 8;
@@ -97,16 +97,80 @@ bool Unchanged(const host::Entry& was, const host::Entry& now) {
          was.mtimeNs == now.mtimeNs;
 }
 
-// The host name in `directory` that `name` stands for: the name as written,
-// then one that differs only in case, then an alias.
-std::optional<std::string> Match(const std::string& directory, const std::string& name) {
-  const std::string prefix = directory == "/" ? "/" : directory + "/";
-  if (host::Exists(prefix + name)) return name;
-  const Listing& listing = ListDirectory(directory);
+std::string Prefix(const std::string& directory) { return directory == "/" ? "/" : directory + "/"; }
+
+// The kept listing of a directory when it still holds; null when the
+// directory has changed since, or was never listed.
+std::shared_ptr<const Listing> KeptListing(const std::string& directory) {
+  auto& kept = KeptListings();
+  const auto it = kept.find(directory);
+  if (it == kept.end()) return nullptr;
+  host::Entry now;
+  const bool present = host::Inspect(directory, now) && now.directory;
+  if (present && Unchanged(it->second.directory, now) && Settled(it->second)) return it->second.listing;
+  kept.erase(it);
+  return nullptr;
+}
+
+// The first host name, in byte order, that differs from `name` at most in
+// the case of its ASCII letters, found by trying each such name: cheaper
+// than listing a large folder while there are few of them.
+constexpr std::size_t kProbedLetters = 8;
+enum class Probe { kFound, kNone, kTooMany };
+
+Probe FirstCaseVariant(const std::string& directory, const std::string& name, std::string& found,
+                       std::size_t most = std::size_t{1} << kProbedLetters) {
+  std::vector<std::size_t> letters;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) letters.push_back(i);
+  }
+  if (letters.size() >= 32 || (std::size_t{1} << letters.size()) > most) return Probe::kTooMany;
+  const std::string prefix = Prefix(directory);
+  found.clear();
+  std::string variant = name;
+  for (unsigned cases = 0; cases < (1u << letters.size()); ++cases) {
+    for (std::size_t k = 0; k < letters.size(); ++k) {
+      const char c = name[letters[k]];
+      const char upper = c >= 'a' ? static_cast<char>(c - 'a' + 'A') : c;
+      variant[letters[k]] = (cases >> k & 1) != 0 ? static_cast<char>(upper - 'A' + 'a') : upper;
+    }
+    if ((found.empty() || variant < found) && host::Exists(prefix + variant)) found = variant;
+  }
+  return found.empty() ? Probe::kNone : Probe::kFound;
+}
+
+std::optional<std::string> FromListing(const Listing& listing, const std::string& name) {
   const std::string wanted = Upper(name);
   if (const auto it = listing.byUpper.find(wanted); it != listing.byUpper.end()) return listing.names[it->second];
   if (const auto it = listing.byShort.find(wanted); it != listing.byShort.end()) return listing.names[it->second];
   return std::nullopt;
+}
+
+// The host name in `directory` that `name` stands for: the name as written,
+// then one that differs only in case, then an alias. Only an alias, which
+// always holds a '~', needs the folder's listing when it is not kept.
+std::optional<std::string> Match(const std::string& directory, const std::string& name) {
+  if (host::Exists(Prefix(directory) + name)) return name;
+  if (const auto kept = KeptListing(directory)) return FromListing(*kept, name);
+  std::string found;
+  if (name.find('~') == std::string::npos) {
+    const Probe probe = FirstCaseVariant(directory, name, found);
+    if (probe == Probe::kFound) return found;
+    if (probe == Probe::kNone) return std::nullopt;
+  } else {
+    // An alias the last listing gave still stands for its name while that
+    // name is there and no name has come that differs from the alias only
+    // in case. Trying each such name pays where listing the folder costs
+    // more: where it held more aliased names than there are such names.
+    std::size_t given = 0;
+    const std::optional<std::string> named = GivenName(directory, Upper(name), given);
+    if (named && host::Exists(Prefix(directory) + *named) &&
+        FirstCaseVariant(directory, name, found, given) == Probe::kNone) {
+      return named;
+    }
+  }
+  return FromListing(*ListDirectory(directory), name);
 }
 
 // Walks `components` from the starting directory; "." stays, ".." goes up
@@ -148,38 +212,65 @@ bool Resolve(const char* path, bool keepLast, std::string& host) {
 
 // The 8.3 name under which `name` appears in the host directory.
 std::string ShortName(const std::string& hostDirectory, const std::string& name) {
-  const Listing& listing = ListDirectory(hostDirectory);
-  const auto it = std::lower_bound(listing.names.begin(), listing.names.end(), name);
-  if (it == listing.names.end() || *it != name) return Upper(name);
-  return listing.shorts[static_cast<std::size_t>(it - listing.names.begin())];
+  const auto listing = ListDirectory(hostDirectory);
+  const auto it = std::lower_bound(listing->names.begin(), listing->names.end(), name);
+  if (it == listing->names.end() || *it != name) return Upper(name);
+  return listing->shorts[static_cast<std::size_t>(it - listing->names.begin())];
 }
 
 }  // namespace
 
-const Listing& ListDirectory(const std::string& hostDirectory) {
-  static const Listing unreadable;
-  auto& kept = KeptListings();
+bool FindShortName(const std::string& hostDirectory, const std::string& name, std::optional<std::string>& host) {
+  host.reset();
+  const bool alias = name.find('~') != std::string::npos;
+  if (const auto kept = KeptListing(hostDirectory)) {
+    const auto& index = alias ? kept->byShort : kept->byUpper;
+    if (const auto it = index.find(Upper(name)); it != index.end()) host = kept->names[it->second];
+    return true;
+  }
+  std::string found;
+  std::size_t given = 0;
+  const std::optional<std::string> named = alias ? GivenName(hostDirectory, Upper(name), given) : std::nullopt;
+  const Probe probe = alias ? FirstCaseVariant(hostDirectory, name, found, given)
+                            : FirstCaseVariant(hostDirectory, name, found);
+  if (probe == Probe::kFound) host = found;
+  if (probe != Probe::kNone) return probe == Probe::kFound;
+  if (!alias) return true;
+  // An alias that the last listing gave, to a name still there.
+  if (!named || !host::Exists(Prefix(hostDirectory) + *named)) return false;
+  host = named;
+  return true;
+}
+
+std::shared_ptr<const Listing> ListDirectory(const std::string& hostDirectory) {
+  static const auto unreadable = std::make_shared<const Listing>();
+  if (auto kept = KeptListing(hostDirectory)) return kept;
   host::Entry now;
   const bool present = host::Inspect(hostDirectory, now) && now.directory;
-  if (const auto it = kept.find(hostDirectory); it != kept.end()) {
-    if (present && Unchanged(it->second.directory, now) && Settled(it->second)) return it->second.listing;
-    kept.erase(it);
-  }
   std::vector<std::string> names;
   if (!present || !host::List(hostDirectory, names)) return unreadable;
-  if (kept.size() == kKeptDirectories) kept.erase(kept.begin());
+  auto listing = std::make_shared<Listing>();
+  listing->shorts = ShortNames(hostDirectory, names);
+  listing->names = std::move(names);
+  const std::size_t count = listing->names.size();
+  listing->inShortOrder.resize(count);
+  for (std::size_t i = 0; i < count; ++i) listing->inShortOrder[i] = static_cast<std::uint32_t>(i);
+  std::sort(listing->inShortOrder.begin(), listing->inShortOrder.end(),
+            [&shorts = listing->shorts](std::uint32_t a, std::uint32_t b) { return shorts[a] < shorts[b]; });
+  listing->byUpper.reserve(count);
+  listing->byShort.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    listing->byUpper.try_emplace(Upper(listing->names[i]), i);
+    listing->byShort.emplace(listing->shorts[i], i);
+  }
+  auto& kept = KeptListings();
+  if (kept.size() == kKeptDirectories && kept.find(hostDirectory) == kept.end()) kept.erase(kept.begin());
   Kept& entry = kept[hostDirectory];
   entry.directory = now;
   entry.listedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
                        std::chrono::system_clock::now().time_since_epoch())
                        .count();
-  Listing& listing = entry.listing;
-  listing.shorts = ShortNames(hostDirectory, names);
-  listing.names = std::move(names);
-  for (std::size_t i = 0; i < listing.names.size(); ++i) {
-    listing.byUpper.try_emplace(Upper(listing.names[i]), i);
-    listing.byShort.emplace(listing.shorts[i], i);
-  }
+  entry.listing = listing;
   return listing;
 }
 

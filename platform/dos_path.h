@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -25,13 +28,19 @@ bool ResolvePattern(const char* path, std::string& hostDirectory, std::string& p
 struct Listing {
   std::vector<std::string> names;
   std::vector<std::string> shorts;
+  std::vector<std::uint32_t> inShortOrder;  // indices, sorted by 8.3 name
   std::unordered_map<std::string, std::size_t> byUpper;  // first name of each upper-case form
   std::unordered_map<std::string, std::size_t> byShort;
 };
 // The listing of a host directory, read again only when the directory has
 // changed since (its identity or modification time differ), so that looking
-// a name up does not cost what listing a large folder does.
-const Listing& ListDirectory(const std::string& hostDirectory);
+// a name up does not cost what listing a large folder does. Shared: a
+// search may go on using a listing that a newer one has replaced.
+std::shared_ptr<const Listing> ListDirectory(const std::string& hostDirectory);
+// For a plain 8.3 name, which may be an alias: into `host`, the host name
+// a listing of the folder would show under it, or none, told without
+// listing the folder. False when that would cost more than a listing.
+bool FindShortName(const std::string& hostDirectory, const std::string& name, std::optional<std::string>& host);
 
 // C:\... for an absolute host path; a component DOS could not name is given
 // by its alias.

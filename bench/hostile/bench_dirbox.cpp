@@ -1,66 +1,148 @@
-// The file chooser on a directory of 10,000 entries (9,990 pictures and 10
-// subdirectories): building its list, and its whole set-up (colours, list,
-// box and window drawn) until it reads its first key. Host time: the virtual
-// clock does not move while the chooser sets up.
+// Cost against the size of a folder and the kind of its names: a picture
+// loaded and saved by the 8.3 name the chooser shows for it, the chooser's
+// list, and its whole set-up (colours, list, box and window drawn) until it
+// reads its first key. Each runs in folders of 1 (the reference: the
+// picture alone), 1,000, 10,000 and 100,000 entries whose names are plain
+// 8.3 names, lower-case 8.3 names, or long names that need aliases. Host
+// time: the virtual clock does not move while the code runs.
 #include "filebox/filebox.h"
 #include "key/key.h"
+#include "pcx/pcx.h"
 #include "platform/testing.h"
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The directory, made once and entered; removed when the run ends.
-class BigDirectory {
+enum Kind { kUpper, kLower, kLong };
+const char* const kKindNames[] = {"8.3", "lower-case 8.3", "long"};
+
+std::string HostName(Kind kind, int i) {
+  char name[48];
+  if (kind == kUpper) std::snprintf(name, sizeof name, "F%06d.PCX", i);
+  if (kind == kLower) std::snprintf(name, sizeof name, "f%06d.pcx", i);
+  if (kind == kLong) std::snprintf(name, sizeof name, "a picture of the sea %06d.pcx", i);
+  return name;
+}
+
+// A folder of `size` entries of one kind: ten subdirectories (fewer in
+// small folders), the rest pictures, one of them a real 10 x 10 picture in
+// the middle. Made once, removed when the run ends; its stamp is set back,
+// as a folder that has been there for a while.
+class Folder {
  public:
-  static void Enter() {
-    static BigDirectory made;
-    fs::current_path(made.path_);
+  static Folder& Get(int size, Kind kind) {
+    static std::map<std::pair<int, Kind>, std::unique_ptr<Folder>> made;
+    auto& folder = made[{size, kind}];
+    if (!folder) folder.reset(new Folder(size, kind));
+    return *folder;
   }
 
- private:
-  BigDirectory() {
-    std::string pattern = (fs::temp_directory_path() / "gawibench.XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
-    for (int d = 0; d < 10; ++d) fs::create_directory(path_ / ("D" + std::to_string(d)));
-    for (int f = 0; f < 9990; ++f) {
-      char name[16];
-      std::snprintf(name, sizeof name, "F%05d.PCX", f);
-      std::ofstream(path_ / name) << 'x';
-    }
-  }
-  ~BigDirectory() {
+  void Enter() const { fs::current_path(path_); }
+  // The picture's name as the chooser shows it.
+  const std::string& picture() const { return picture_; }
+
+  ~Folder() {
     std::error_code ignored;
     fs::current_path(fs::temp_directory_path(), ignored);
     fs::remove_all(path_, ignored);
   }
 
+ private:
+  Folder(int size, Kind kind) {
+    std::string pattern = (fs::temp_directory_path() / "gawibench.XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    path_ = pattern;
+    const int dirs = size >= 100 ? 10 : 0;
+    for (int d = 0; d < dirs; ++d) fs::create_directory(path_ / HostName(kUpper, d).substr(0, 7));
+    const int middle = (size - dirs) / 2;
+    for (int f = 0; f < size - dirs; ++f) {
+      if (f != middle) std::ofstream(path_ / HostName(kind, f)) << 'x';
+    }
+    WritePicture(path_ / HostName(kind, middle));
+    fs::last_write_time(path_, fs::last_write_time(path_) - std::chrono::hours(1));
+    Enter();
+    pc::ffblk block;
+    const std::string wanted = HostName(kind, middle);
+    for (int found = pc::findfirst("*.pcx", &block, 0); found == 0; found = pc::findnext(&block)) {
+      if (wanted == block.ff_longname) picture_ = block.ff_name;
+    }
+    if (picture_.empty()) std::abort();
+  }
+
+  static void WritePicture(const fs::path& path) {
+    pc::testing::Reset();
+    Pcx256 pcx(0x13);
+    std::vector<unsigned char> frame(pc::kFrameBytes, 7);
+    if (pcx.Save(("C:" + path.string()).c_str(), 0, 0, 9, 9, frame.data()) != 0) std::abort();
+  }
+
   fs::path path_;
+  std::string picture_;
 };
 
-void BM_MakeList10000(benchmark::State& state) {
-  BigDirectory::Enter();
+void Args(benchmark::internal::Benchmark* b) {
+  for (const int kind : {kUpper, kLower, kLong}) {
+    for (const int size : {1, 1000, 10000, 100000}) b->Args({size, kind});
+  }
+  b->ArgNames({"entries", "kind"});
+}
+
+Folder& Prepare(benchmark::State& state) {
+  Folder& folder = Folder::Get(static_cast<int>(state.range(0)), static_cast<Kind>(state.range(1)));
+  folder.Enter();
   pc::testing::Reset();
+  state.SetLabel(kKindNames[state.range(1)]);
+  return folder;
+}
+
+void BM_LoadByShownName(benchmark::State& state) {
+  const Folder& folder = Prepare(state);
+  Pcx256 pcx(0x13);
+  std::vector<unsigned char> frame(pc::kFrameBytes);
+  for (auto _ : state) {
+    if (pcx.Load(folder.picture().c_str(), frame.data(), 1) != 0) state.SkipWithError("load failed");
+  }
+}
+BENCHMARK(BM_LoadByShownName)->Apply(Args)->Unit(benchmark::kMicrosecond);
+
+void BM_SaveByShownName(benchmark::State& state) {
+  const Folder& folder = Prepare(state);
+  Pcx256 pcx(0x13);
+  std::vector<unsigned char> frame(pc::kFrameBytes, 7);
+  for (auto _ : state) {
+    if (pcx.Save(folder.picture().c_str(), 0, 0, 9, 9, frame.data()) != 0) state.SkipWithError("save failed");
+  }
+}
+BENCHMARK(BM_SaveByShownName)->Apply(Args)->Unit(benchmark::kMicrosecond);
+
+void BM_MakeList(benchmark::State& state) {
+  Prepare(state);
   for (auto _ : state) {
     MakeList("*.pcx");
     benchmark::DoNotOptimize(numFile);
   }
 }
-BENCHMARK(BM_MakeList10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakeList)->Apply(Args)->Unit(benchmark::kMillisecond);
 
-void BM_DirBoxSetUp10000(benchmark::State& state) {
-  BigDirectory::Enter();
-  pc::testing::Reset();
+// The chooser opened in a folder seen for the first time, aliases and all:
+// the kept listings are dropped before each opening.
+void BM_DirBoxFirstOpening(benchmark::State& state) {
+  Prepare(state);
   pc::testing::SetHangLimit(0);
   pc::BiosSetMode(0x13);
   SetInterrupt();
@@ -68,9 +150,14 @@ void BM_DirBoxSetUp10000(benchmark::State& state) {
   pc::testing::ScheduleKey(0, 0x01, true);
   pc::delay(1);
   char file[13] = "";
-  for (auto _ : state) benchmark::DoNotOptimize(DirBox(file, 100, 50, "*.pcx"));
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::last_write_time(".", fs::last_write_time(".") - std::chrono::seconds(1));
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(DirBox(file, 100, 50, "*.pcx"));
+  }
   PopInterrupt();
 }
-BENCHMARK(BM_DirBoxSetUp10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DirBoxFirstOpening)->Apply(Args)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstring>
+
 namespace dos_test {
 namespace {
 
@@ -163,6 +166,83 @@ TEST_F(FindTest, SearchesAreIndependentAndCanBeAbandoned) {
   pc::ffblk never{};
   EXPECT_NE(pc::findnext(&never), 0);
   EXPECT_NE(pc::findfirst("MISSING\\*.*", &never, pc::FA_DIREC), 0);
+}
+
+// findfirst takes a block as it comes, whatever it holds: here the bytes of
+// another block's open search, which must go on.
+TEST_F(FindTest, FindFirstDoesNotReadTheBlockItIsGiven) {
+  for (const char* name : {"A.PCX", "B.PCX", "C.PCX"}) MakeFile(name);
+  pc::ffblk running{};
+  ASSERT_EQ(pc::findfirst("*.pcx", &running, 0), 0);
+  pc::ffblk copy;
+  std::memcpy(&copy, &running, sizeof copy);
+  ASSERT_EQ(pc::findfirst("*.*", &copy, pc::FA_DIREC), 0);
+  EXPECT_STREQ(copy.ff_name, ".");
+  ASSERT_EQ(pc::findnext(&running), 0);
+  EXPECT_STREQ(running.ff_name, "B.PCX");
+  // A block used again leaves its own earlier search.
+  ASSERT_EQ(pc::findfirst("C.PCX", &running, 0), 0);
+  EXPECT_NE(pc::findnext(&running), 0);
+  ASSERT_EQ(pc::findnext(&copy), 0);
+  EXPECT_STREQ(copy.ff_name, "..");
+}
+
+// A search for one plain name finds what a listing of the folder shows
+// under that name: of two names that differ in case the first in byte
+// order, the other under its alias. The same whether the folder has just
+// changed or has been still for long (its stamp set back an hour).
+TEST_F(FindTest, OneNameIsFoundAsTheListingShowsIt) {
+  MakeFile("foo.pcx", "lower");
+  MakeFile("Foo.pcx", "capital");
+  MakeFile("KITE.PCX");
+  for (const bool still : {false, true}) {
+    SCOPED_TRACE(still ? "still" : "just changed");
+    if (still) fs::last_write_time(root_, fs::last_write_time(root_) - std::chrono::hours(1));
+    struct Case {
+      const char* pattern;
+      const char* name;
+      const char* longName;
+    };
+    const Case cases[] = {{"foo.pcx", "FOO.PCX", "Foo.pcx"}, {"FOO.PCX", "FOO.PCX", "Foo.pcx"},
+                          {"FOO~1.PCX", "FOO~1.PCX", "foo.pcx"}, {"kite.pcx", "KITE.PCX", "KITE.PCX"},
+                          {"KITE", nullptr, nullptr}, {"NONE.PCX", nullptr, nullptr}};
+    for (const Case& c : cases) {
+      pc::ffblk block;
+      const int found = pc::findfirst(c.pattern, &block, 0);
+      if (c.name == nullptr) {
+        EXPECT_NE(found, 0) << c.pattern;
+        continue;
+      }
+      ASSERT_EQ(found, 0) << c.pattern;
+      EXPECT_STREQ(block.ff_name, c.name);
+      EXPECT_STREQ(block.ff_longname, c.longName);
+      EXPECT_NE(pc::findnext(&block), 0) << c.pattern;
+    }
+    EXPECT_EQ(ReadDos("FOO.PCX"), "capital");
+    EXPECT_EQ(ReadDos("foo.pcx"), "lower") << "a name as written is taken as written";
+  }
+}
+
+// The block tells which entry it found (a link as itself) and the entry's
+// own name.
+TEST_F(FindTest, BlockNamesTheEntryItFound) {
+  MakeFile("a long name.pcx");
+  ASSERT_EQ(symlink("a long name.pcx", (root_ / "LINK.PCX").c_str()), 0);
+  struct stat file {};
+  struct stat link {};
+  ASSERT_EQ(lstat((root_ / "a long name.pcx").c_str(), &file), 0);
+  ASSERT_EQ(lstat((root_ / "LINK.PCX").c_str(), &link), 0);
+  pc::ffblk block{};
+  ASSERT_EQ(pc::findfirst("*.pcx", &block, 0), 0);
+  EXPECT_STREQ(block.ff_name, "ALONGN~1.PCX");
+  EXPECT_STREQ(block.ff_longname, "a long name.pcx");
+  EXPECT_EQ(block.ff_id, (pc::FileId{file.st_dev, file.st_ino}));
+  EXPECT_TRUE(pc::IsEntry("ALONGN~1.PCX", block.ff_id));
+  ASSERT_EQ(pc::findnext(&block), 0);
+  EXPECT_STREQ(block.ff_name, "LINK.PCX");
+  EXPECT_EQ(block.ff_id, (pc::FileId{link.st_dev, link.st_ino}));
+  EXPECT_FALSE(pc::IsEntry("ALONGN~1.PCX", block.ff_id));
+  EXPECT_FALSE(pc::IsEntry("MISSING.PCX", block.ff_id));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "tests/dos/dos_fixture.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace dos_test {
 namespace {
@@ -122,6 +123,109 @@ TEST_F(PathsTest, ShortNamesTakeOnlyTheCharactersDosAllows) {
     TearDown();
   }
   SetUp();
+}
+
+// A name DOS cannot spell keeps its ASCII part in its alias; one with none
+// gets a stem made from the name itself, the same in every folder, so that
+// two such names differ in more than their number.
+TEST_F(PathsTest, NonAsciiNamesKeepTheirAsciiPartOrAStemOfTheirOwn) {
+  struct Case {
+    const char* host;
+    const char* alias;
+  };
+  const Case cases[] = {
+      {"\xEB\xB0\x94\xEB\x8B\xA4.pcx", "6F92~1.PCX"},                      // 바다
+      {"\xEC\x82\xAC\xEC\xA7\x84.pcx", "195B~1.PCX"},                      // 사진
+      {"\xEC\x97\xAC\xEB\xA6\x84 photo.pcx", "PHOTO~1.PCX"},               // 여름 photo
+      {"\xEB\xB0\x94\xEB\x8B\xA4 2.pcx", "2~1.PCX"},                       // 바다 2
+      {"\xEC\x82\xAC\xEC\xA7\x84.\xED\x94\xBD", "195B~1"},               // no ASCII extension
+      {"   .pcx", "_~1.PCX"},                                                 // ASCII blanks, as ever
+  };
+  for (const char* folder : {"ONE", "TWO"}) {
+    std::vector<std::string> want = {".", ".."};
+    for (const Case& c : cases) {
+      MakeFile(std::string(folder) + "/" + c.host, c.host);
+      want.push_back(c.alias);
+    }
+    std::sort(want.begin() + 2, want.end());
+    EXPECT_EQ(Names((std::string(folder) + "\\*.*").c_str(), pc::FA_DIREC), want) << folder;
+    for (const Case& c : cases) {
+      EXPECT_EQ(ReadDos((std::string(folder) + "\\" + c.alias).c_str()), c.host) << c.alias;
+    }
+  }
+}
+
+// Many long names of one stem are numbered in turn, past ~9 and ~99 with the
+// base cut to make room; a name listed before keeps its number and new ones
+// take the first free numbers around it.
+TEST_F(PathsTest, AliasNumbersFillInTurn) {
+  for (int i = 0; i < 120; ++i) MakeFile("longfilename" + std::to_string(1000 + i) + ".pcx", std::to_string(i));
+  const std::vector<std::string> names = Names("*.pcx", 0);
+  ASSERT_EQ(names.size(), 120u);
+  std::vector<std::string> sorted;
+  for (int n = 1; n <= 120; ++n) {
+    std::string tail(1, '~');
+    tail += std::to_string(n);
+    sorted.push_back(std::string("LONGFILE").substr(0, 8 - tail.size()) + tail + ".PCX");
+  }
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(names, sorted);
+  EXPECT_EQ(ReadDos("LONGF~10.PCX"), "9");
+  EXPECT_EQ(ReadDos("LONG~120.PCX"), "119");
+
+  // ~2 and ~4 go; two names that sort first come: they take ~2 and ~4.
+  fs::remove(root_ / "longfilename1001.pcx");
+  fs::remove(root_ / "longfilename1003.pcx");
+  MakeFile("longfilename0.pcx", "a");
+  MakeFile("longfilename00.pcx", "b");
+  EXPECT_EQ(Names("*.pcx", 0), sorted);
+  EXPECT_EQ(ReadDos("LONGFI~1.PCX"), "0");
+  EXPECT_EQ(ReadDos("LONGFI~2.PCX"), "a");
+  EXPECT_EQ(ReadDos("LONGFI~4.PCX"), "b");
+}
+
+// A folder's names are looked up from a kept listing: a change of the folder
+// is seen by the next lookup, whether the folder had been still for long
+// (its stamp set back an hour, so the kept listing is trusted) or had just
+// changed.
+TEST_F(PathsTest, LookupsSeeEveryChangeOfTheFolder) {
+  MakeFile("a long name.pcx", "1");
+  const auto longAgo = fs::last_write_time(root_) - std::chrono::hours(1);
+  for (int round = 0; round < 50; ++round) {
+    SCOPED_TRACE(round);
+    if (round % 4 < 2) fs::last_write_time(root_, longAgo + std::chrono::seconds(round));
+    const std::string from = round % 2 == 0 ? "a long name.pcx" : "Another Long Name.pcx";
+    const std::string to = round % 2 == 0 ? "Another Long Name.pcx" : "a long name.pcx";
+    const char* was = round % 2 == 0 ? "ALONGN~1.PCX" : "ANOTHE~1.PCX";
+    const char* now = round % 2 == 0 ? "ANOTHE~1.PCX" : "ALONGN~1.PCX";
+    ASSERT_EQ(ReadDos(was), "1");
+    EXPECT_EQ(ReadDos(now), "<fail>");
+    fs::rename(root_ / from, root_ / to);
+    EXPECT_EQ(ReadDos(was), "<fail>");
+    EXPECT_EQ(ReadDos(now), "1");
+  }
+}
+
+// After the folder changes, an alias still leads where a new listing would
+// take it: to its name while that stays, to a name that differs from the
+// alias only in case once one comes, to nothing once its name goes.
+TEST_F(PathsTest, AliasesOfAChangedFolderLeadWhereAListingWould) {
+  for (char c = 'a'; c <= 'j'; ++c) {
+    std::string name = "1234567 ";
+    name += c;
+    MakeFile(name + ".pcx", std::string(1, c));
+  }
+  ASSERT_EQ(Names("*.pcx", 0).front(), "123456~1.PCX");
+  MakeFile("other.pcx");
+  EXPECT_EQ(ReadDos("123456~3.PCX"), "c");
+  MakeFile("123456~3.pcx", "plain");
+  EXPECT_EQ(ReadDos("123456~3.PCX"), "plain");
+  fs::remove(root_ / "1234567 e.pcx");
+  EXPECT_EQ(ReadDos("123456~5.PCX"), "<fail>");
+  EXPECT_EQ(ReadDos("123456~6.PCX"), "f");
+  const std::vector<std::string> names = Names("*.pcx", 0);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "123456~3.PCX"), 1);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "123456~5.PCX"), 0);
 }
 
 TEST_F(PathsTest, WorkingDirectoryRoundTrip) {

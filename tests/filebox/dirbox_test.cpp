@@ -141,43 +141,74 @@ class DirBoxTest : public ::testing::Test {
   std::vector<Position> positions_;
 };
 
-// Window row `row` shows `text` in `color` on `background`: every glyph
-// pixel in the colour, every other pixel of the row's band the background.
-// A directory's text, "<NAME>", has its brackets in the margins beside the
-// column of names.
-::testing::AssertionResult RowShows(int row, const std::string& text, std::uint8_t color,
-                                    std::uint8_t background) {
-  struct Glyph {
-    unsigned char c;
-    int x;
-  };
+// A Latin character drawn with its top left corner at x, y.
+struct Glyph {
+  unsigned char c;
+  int x;
+  int y;
+};
+
+std::vector<Glyph> Text(const std::string& text, int x, int y) {
   std::vector<Glyph> glyphs;
-  const bool directory = text.size() >= 2 && text.front() == '<' && text.back() == '>';
-  const std::string name = directory ? text.substr(1, text.size() - 2) : text;
-  if (directory) glyphs.push_back({'<', kX + 3});
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    glyphs.push_back({static_cast<unsigned char>(name[i]), kX + 10 + 8 * static_cast<int>(i)});
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    glyphs.push_back({static_cast<unsigned char>(text[i]), x + 8 * static_cast<int>(i), y});
   }
-  if (directory) glyphs.push_back({'>', kX + 10 + 8 * static_cast<int>(name.size())});
-  const int top = kY + 4 + 10 * row;
-  for (int y = top; y <= top + 9; ++y) {
-    for (int x = kX + 2; x <= kX + 114; ++x) {
-      const int gy = y - (kY + 5 + 10 * row);
+  return glyphs;
+}
+
+// The area from (left, top) to (right, bottom) shows the glyphs: every glyph
+// pixel in `color`, every other pixel `background`.
+::testing::AssertionResult AreaShows(const std::vector<Glyph>& glyphs, int left, int top, int right, int bottom,
+                                     std::uint8_t color, std::uint8_t background) {
+  for (int y = top; y <= bottom; ++y) {
+    for (int x = left; x <= right; ++x) {
       bool glyph = false;
       for (const Glyph& g : glyphs) {
-        if (x >= g.x && x < g.x + 8 && gy >= 0 && gy < 8) {
-          glyph = glyph || (english[g.c * 16 + gy] & (0x80 >> (x - g.x))) != 0;
+        if (x >= g.x && x < g.x + 8 && y >= g.y && y < g.y + 8) {
+          glyph = glyph || (english[g.c * 16 + (y - g.y)] & (0x80 >> (x - g.x))) != 0;
         }
       }
       const std::uint8_t want = glyph ? color : background;
       if (Pixel(x, y) != want) {
-        return ::testing::AssertionFailure()
-               << "row " << row << " (\"" << text << "\") pixel (" << x << ", " << y << ") is "
-               << int{Pixel(x, y)} << ", want " << int{want};
+        return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << int{Pixel(x, y)}
+                                             << ", want " << int{want};
       }
     }
   }
   return ::testing::AssertionSuccess();
+}
+
+// Window row `row` shows `text` in `color` on `background`, all over the
+// row's band. A directory's text, "<NAME>", has its brackets in the margins
+// beside the column of names.
+::testing::AssertionResult RowShows(int row, const std::string& text, std::uint8_t color,
+                                    std::uint8_t background) {
+  const int y = kY + 5 + 10 * row;
+  const bool directory = text.size() >= 2 && text.front() == '<' && text.back() == '>';
+  const std::string name = directory ? text.substr(1, text.size() - 2) : text;
+  std::vector<Glyph> glyphs = Text(name, kX + 10, y);
+  if (directory) {
+    glyphs.push_back({'<', kX + 3, y});
+    glyphs.push_back({'>', kX + 10 + 8 * static_cast<int>(name.size()), y});
+  }
+  const int top = kY + 4 + 10 * row;
+  return AreaShows(glyphs, kX + 2, top, kX + 114, top + 9, color, background)
+         << " in row " << row << " (\"" << text << "\")";
+}
+
+// The working directory's name in its field on the top edge.
+::testing::AssertionResult FolderShows(const std::string& name) {
+  return AreaShows(Text(name, kX + 8, kY - 12), kX + 6, kY - 12, kX + 105, kY - 1, kC1, kBar1)
+         << " (" << name << ")";
+}
+
+// The strip under the list shows the current entry's own name, Latin only.
+::testing::AssertionResult LongNameShows(const std::string& line1, const std::string& line2) {
+  std::vector<Glyph> glyphs = Text(line1, kX + 4, kY + 92);
+  const std::vector<Glyph> second = Text(line2, kX + 4, kY + 108);
+  glyphs.insert(glyphs.end(), second.begin(), second.end());
+  return AreaShows(glyphs, kX + 1, kY + 91, kX + 119, kY + kDirBoxBottom - 3, kC1, kBar1)
+         << " (" << line1 << "|" << line2 << ")";
 }
 
 // The eight rows of the window, row `current` highlighted.
@@ -418,6 +449,95 @@ TEST_F(DirBoxTest, DelHeldWhenTheBoxOpensWaitsForANewPress) {
   EXPECT_TRUE(fs::exists(root_ / "SUB/Y.PCX"));
 }
 
+// Enter acts once per press: held, it enters a directory and no more (the
+// next directory's <..> would otherwise take it back up); a new press acts.
+TEST_F(DirBoxTest, HeldEnterActsOnce) {
+  Layout("SUB", {"SUB/A/", "SUB/A/P.PCX"});
+  crntNum = 2;  // <A
+  Tap(1000, kEnter, 2000);
+  pc::testing::ScheduleAction(3500, [this] {
+    EXPECT_EQ(fs::current_path(), root_ / "SUB" / "A");
+    EXPECT_EQ(crntNum, 1);
+  });
+  Tap(4000, kEnter);  // on <..>
+  Tap(4500, kEsc);
+  char file[13] = "";
+  ASSERT_EQ(Run(file), -1);
+  EXPECT_EQ(fs::current_path(), root_ / "SUB");
+  std::vector<unsigned> heard;
+  for (const pc::testing::Tone& t : pc::testing::Tones()) heard.push_back(t.hz);
+  EXPECT_EQ(heard, (std::vector<unsigned>{2000, 2000}));
+}
+
+// The frame tells where the chooser is, and the strip under the list the
+// highlighted entry's own name, over two lines when it is long.
+TEST_F(DirBoxTest, ShowsTheFolderAndTheCurrentEntrysOwnName) {
+  Layout("SUB", {"SUB/Sunset over the lake.pcx", "SUB/Sunset over the sea.pcx", "SUB/kite.pcx",
+                 "SUB/a deeper folder/"});
+  crntNum = 2;
+  pc::testing::ScheduleAction(500, [] {
+    EXPECT_TRUE(FolderShows("SUB"));
+    EXPECT_TRUE(LongNameShows("a deeper folde", "r"));
+  });
+  Tap(1000, kDown);
+  pc::testing::ScheduleAction(1400, [] { EXPECT_TRUE(LongNameShows("kite.pcx", "")); });
+  Tap(1500, kDown);
+  pc::testing::ScheduleAction(1900, [] {
+    ExpectWindow({"<..>", "<ADEEPE~1>", "KITE.PCX", "SUNSET~1.PCX", "SUNSET~2.PCX", "", "", ""}, 3);
+    EXPECT_TRUE(LongNameShows("Sunset over th", "e lake.pcx"));
+  });
+  Tap(2000, kDown);
+  pc::testing::ScheduleAction(2400, [] { EXPECT_TRUE(LongNameShows("Sunset over th", "e sea.pcx")); });
+  Tap(2500, kHome);
+  Tap(3000, kDown);
+  Tap(3500, kEnter);
+  pc::testing::ScheduleAction(3900, [] {
+    EXPECT_TRUE(FolderShows("a deeper fol"));  // cut to fit
+    EXPECT_TRUE(LongNameShows("..", ""));
+  });
+  Tap(4000, kEsc);
+  char file[13] = "";
+  ASSERT_EQ(Run(file), -1);
+  EXPECT_TRUE(OnlyTheBoxDrawn());
+}
+
+// Korean names are drawn in the strip: two that share no ASCII differ there.
+// A Korean folder's name is drawn whole in its field on the frame.
+TEST_F(DirBoxTest, KoreanNamesAreToldApartInTheStrip) {
+  const std::string sea = "\xEB\xB0\x94\xEB\x8B\xA4";   // 바다
+  const std::string photo = "\xEC\x82\xAC\xEC\xA7\x84";  // 사진
+  Layout(sea, {sea + "/" + sea + ".pcx", sea + "/" + photo + ".pcx"});
+  std::vector<std::vector<std::uint8_t>> strips;
+  const auto strip = [&strips] {
+    std::vector<std::uint8_t> pixels;
+    for (int y = kY + 91; y <= kY + kDirBoxBottom - 3; ++y) {
+      for (int x = kX + 1; x <= kX + 119; ++x) pixels.push_back(Pixel(x, y));
+    }
+    strips.push_back(pixels);
+  };
+  crntNum = 2;
+  pc::testing::ScheduleAction(500, strip);
+  Tap(1000, kDown);
+  pc::testing::ScheduleAction(1400, strip);
+  Tap(1500, kEsc);
+  char file[13] = "";
+  ASSERT_EQ(Run(file), -1);
+  ASSERT_EQ(strips.size(), 2u);
+  EXPECT_NE(strips[0], strips[1]);
+  for (const auto& pixels : strips) {
+    EXPECT_NE(std::count(pixels.begin(), pixels.end(), kC1), 0) << "a name is drawn";
+  }
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"<.", "<..", "195B~1.PCX", "6F92~1.PCX"}));
+  // Two syllables, 16 pixels high, in the field.
+  int lit = 0;
+  for (int y = kY - 12; y <= kY + 3; ++y) {
+    for (int x = kX + 8; x < kX + 40; ++x) lit += Pixel(x, y) == kC1 ? 1 : 0;
+  }
+  EXPECT_GT(lit, 20);
+  for (int x = kX + 40; x <= kX + 105; ++x) EXPECT_EQ(Pixel(x, kY - 12), kBar1) << x;
+  EXPECT_TRUE(OnlyTheBoxDrawn());
+}
+
 // Del and Enter act only on the file the entry was listed as. When the name
 // now leads to another file, or to none, nothing is removed or chosen, the
 // low tone sounds and the list is read again; a file that cannot be
@@ -431,6 +551,8 @@ struct ListedFileCase {
   std::vector<std::string> kept;   // host files there at the end
   bool refused;
 };
+
+void PrintTo(const ListedFileCase& c, std::ostream* out) { *out << c.what; }
 
 void Write(const fs::path& p, const char* bytes) { std::ofstream(p) << bytes; }
 
@@ -492,7 +614,7 @@ TEST_P(ListedFileTest, DelAndEnterActOnlyOnTheListedFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ListedFileTest, ::testing::ValuesIn(kListedFileCases),
-                         [](const ::testing::TestParamInfo<ListedFileCase>& info) { return info.param.what; });
+                         [](const ::testing::TestParamInfo<ListedFileCase>& p) { return p.param.what; });
 
 // The entry of a link is the link: one to a read-only file is removed, and
 // the file stays.

@@ -92,7 +92,7 @@ class Chooser : public ::testing::Test {
 };
 
 TEST_F(Chooser, TenThousandEntriesKeepTheListBoundedAndTheKeysAnswered) {
-  for (int d = 0; d < 10; ++d) fs::create_directory(scratch / ("D" + std::to_string(d)));
+  for (int d = 0; d < 10; ++d) fs::create_directory(scratch / std::string(1, 'D').append(std::to_string(d)));
   for (int f = 0; f < 9990; ++f) {
     char name[16];
     std::snprintf(name, sizeof name, "F%05d.PCX", f);
