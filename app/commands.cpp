@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "filebox/filebox.h"
+#include "filebox/filename.h"
 #include "han/johab.h"
 #include "platform/pc.h"
 

@@ -1,4 +1,5 @@
-// The file chooser box with its directory list, and file-name helpers.
+// The file chooser box with its directory list (the file-name helpers are
+// in filename.h).
 #pragma once
 
 // An entry is "<" and a directory's 8.3 name, or a file's: 14 bytes hold
@@ -19,6 +20,3 @@ inline constexpr int kDirBoxBottom = 128;
 void MakeList(const char* mask);
 int DirBox(char* file, int x, int y, const char* mask);
 void Cap(char* str);
-
-void ChangeFileExt(const char* InFile, char* OutFile, const char* OutExtendName);
-void InsertAll(char* Filename);

@@ -4,7 +4,7 @@
 // Results are 8.3 names of at most 13 bytes with the terminating zero (a base
 // name of up to 8 bytes, a dot and an extension of up to 3), so that they fit
 // every name buffer of the system whatever they are given.
-#include "filebox/filebox.h"
+#include "filebox/filename.h"
 
 #include <cstring>
 

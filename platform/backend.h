@@ -91,10 +91,20 @@ bool KeyFromName(const std::string& name, PcKey& key);
 // lower case without). False for a character it cannot type.
 bool KeyForChar(char c, PcKey& key, bool& shift);
 
-// Backends, chosen by the machine at start-up. The machine is still being
-// built while they are made: of the services above only SetLockStates may be
-// called then.
-std::unique_ptr<Backend> MakeHeadlessBackend();
+// Backends, made by the host's ChooseBackend when the machine starts. The
+// machine is still being built while they are made: of the services above
+// only SetLockStates may be called then.
+//
+// A program run takes its script and tone log from the environment and stops
+// 10 s after the script; in-process tests schedule their own events and get
+// a 60 s hang guard.
+struct HeadlessOptions {
+  bool from_environment = true;  // GAWI_SCRIPT, GAWI_TONE_LOG
+};
+std::unique_ptr<Backend> MakeHeadlessBackend(const HeadlessOptions& options);
+// The headless backend of a run that nobody asked to be headless: no window
+// opened (`why`). Without a script the run ends saying so, exit status 1.
+std::unique_ptr<Backend> MakeFallbackBackend(const std::string& why);
 // Null when no display can be opened (never SDL's invisible stand-ins for
 // one); then *why says what went wrong.
 std::unique_ptr<Backend> MakeSdlBackend(std::string* why = nullptr);

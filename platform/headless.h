@@ -4,7 +4,6 @@
 
 // First: the host's headers define macros with the names of pc.h's constants.
 #include "platform/machine.h"
-#include "platform/testing.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +13,13 @@
 #include <vector>
 
 namespace pc::detail {
+
+// A tone the speaker sounded, as the tone log writes it.
+struct Tone {
+  std::uint64_t start_ms;
+  std::uint64_t duration_ms;  // up to now for a tone still sounding
+  unsigned hz;
+};
 
 class HeadlessBackend final : public Backend {
  public:
@@ -73,7 +79,7 @@ class HeadlessBackend final : public Backend {
   void Schedule(std::uint64_t at_ms, Event event);
   // 0: no limit.
   void SetIdleLimit(std::uint64_t ms);
-  std::vector<testing::Tone> Tones(std::uint64_t now_ns) const;
+  std::vector<Tone> Tones(std::uint64_t now_ns) const;
   std::uint64_t presentations() const { return presentations_; }
 
  private:
@@ -88,7 +94,7 @@ class HeadlessBackend final : public Backend {
   int stuck_status_ = 3;          // the exit status when the deadline stops the run
   std::filesystem::path start_dir_;
   std::filesystem::path tone_log_;
-  std::vector<testing::Tone> tones_;
+  std::vector<Tone> tones_;
   std::uint64_t presentations_ = 0;
   bool sounding_ = false;
   std::uint64_t tone_start_ns_ = 0;

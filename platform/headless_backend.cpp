@@ -42,6 +42,8 @@
 // way but says so, with exit status 1.
 #include "platform/headless.h"
 
+#include "platform/png_writer.h"
+
 #include <cstdint>
 #include <charconv>
 #include <cerrno>
@@ -295,7 +297,7 @@ void HeadlessBackend::Run(Event& event) {
     case Event::Kind::kSnapshot: {
       Picture picture;
       RenderPicture(picture);
-      if (!testing::WritePng(picture, event.path.string())) {
+      if (!WritePng(picture, event.path.string())) {
         std::fprintf(stderr, "gawi: cannot write the snapshot %s\n", event.path.c_str());
       }
       break;
@@ -319,8 +321,8 @@ void HeadlessBackend::Speaker(unsigned hz, std::uint64_t now_ns) {
   sounding_ = true;
 }
 
-std::vector<testing::Tone> HeadlessBackend::Tones(std::uint64_t now_ns) const {
-  std::vector<testing::Tone> tones = tones_;
+std::vector<Tone> HeadlessBackend::Tones(std::uint64_t now_ns) const {
+  std::vector<Tone> tones = tones_;
   if (sounding_) tones.back().duration_ms = (now_ns - tone_start_ns_) / kNsPerMs;
   return tones;
 }
@@ -328,17 +330,13 @@ std::vector<testing::Tone> HeadlessBackend::Tones(std::uint64_t now_ns) const {
 void HeadlessBackend::Shutdown() {
   if (tone_log_.empty()) return;
   std::ofstream log(tone_log_);
-  for (const testing::Tone& tone : tones_) {
+  for (const Tone& tone : tones_) {
     log << tone.start_ms << ' ' << tone.duration_ms << ' ' << tone.hz << '\n';
   }
   if (!log) std::fprintf(stderr, "gawi: cannot write the tone log %s\n", tone_log_.c_str());
 }
 
 HeadlessBackend* Headless() { return dynamic_cast<HeadlessBackend*>(TheMachine().backend.get()); }
-
-std::unique_ptr<Backend> MakeHeadlessBackend() {
-  return std::make_unique<HeadlessBackend>(HeadlessOptions{});
-}
 
 std::unique_ptr<Backend> MakeHeadlessBackend(const HeadlessOptions& options) {
   return std::make_unique<HeadlessBackend>(options);

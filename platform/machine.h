@@ -166,20 +166,11 @@ bool LoadDefaultColours(Dac& dac, std::uint8_t mode);
 // The routine on INT 9 at power-on.
 void BiosKeyboardRoutine();
 
-// The backend the machine starts with: GAWI_BACKEND, else SDL where a display
-// is set and opens, else headless.
+// The backend the machine starts with, made by the host that the executable
+// links (platform/CMakeLists.txt): window_host.cpp takes GAWI_BACKEND, else
+// SDL where a display is set and opens, else headless; headless_host.cpp
+// always makes a headless backend.
 std::unique_ptr<Backend> ChooseBackend();
-
-// A program run takes its script and tone log from the environment and stops
-// 10 s after the script; in-process tests schedule their own events and get
-// a 60 s hang guard.
-struct HeadlessOptions {
-  bool from_environment = true;  // GAWI_SCRIPT, GAWI_TONE_LOG
-};
-std::unique_ptr<Backend> MakeHeadlessBackend(const HeadlessOptions& options);
-// The headless backend of a run that nobody asked to be headless: no window
-// opened (`why`). Without a script the run ends saying so, exit status 1.
-std::unique_ptr<Backend> MakeFallbackBackend(const std::string& why);
 // Whether the process's command line makes ReadCommandLine end the program
 // (--help, --version, a mistake): it then ends before the machine is used,
 // so it needs no window.

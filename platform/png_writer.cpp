@@ -1,24 +1,24 @@
-// Pictures as PNG files (libpng's simplified API: no time stamps, so the
-// same picture always gives the same bytes).
-#include "platform/testing.h"
+// The display's picture as a PNG file (libpng's simplified API: no time
+// stamps, so the same picture always gives the same bytes).
+#include "platform/png_writer.h"
 
 #include <png.h>
 
-namespace pc::testing {
+namespace pc::detail {
 
-bool WritePng(const detail::Picture& picture, const std::string& host_path) {
-  if (picture.rgb.size() != static_cast<std::size_t>(detail::kScreenWidth) * detail::kScreenHeight * 3) {
+bool WritePng(const Picture& picture, const std::string& host_path) {
+  if (picture.rgb.size() != static_cast<std::size_t>(kScreenWidth) * kScreenHeight * 3) {
     return false;
   }
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  image.width = detail::kScreenWidth;
-  image.height = detail::kScreenHeight;
+  image.width = kScreenWidth;
+  image.height = kScreenHeight;
   image.format = PNG_FORMAT_RGB;
   const int ok = png_image_write_to_file(&image, host_path.c_str(), 0, picture.rgb.data(),
-                                         detail::kScreenWidth * 3, nullptr);
+                                         kScreenWidth * 3, nullptr);
   png_image_free(&image);
   return ok != 0;
 }
 
-}  // namespace pc::testing
+}  // namespace pc::detail

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
+#include "platform/headless.h"
 
 namespace pc::testing {
 
@@ -41,18 +41,13 @@ void ScheduleBytes(std::uint64_t at_ms, const std::vector<std::uint8_t>& bytes);
 void ScheduleAction(std::uint64_t at_ms, std::function<void()> action);
 
 // The speaker's history: every tone that was switched on.
-struct Tone {
-  std::uint64_t start_ms;
-  std::uint64_t duration_ms;  // up to now for a tone still sounding
-  unsigned hz;
-};
+using detail::Tone;
 std::vector<Tone> Tones();
 
 // The DAC as it is now: 768 components, 0..63.
 std::vector<std::uint8_t> Dac();
 // What the screen shows (frame through the DAC; black in text modes).
 detail::Picture Screenshot();
-bool WritePng(const detail::Picture& picture, const std::string& host_path);
 
 // Mode switches since Reset, in order (the mode numbers passed to the BIOS).
 std::vector<std::uint8_t> ModeHistory();

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "filebox/filebox.h"
+#include "filebox/filename.h"
 #include "screen/clipping.h"
 
 std::int8_t keyColor = 0;

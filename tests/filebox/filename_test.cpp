@@ -1,6 +1,7 @@
 // ChangeFileExt, InsertAll and Cap: the names they make, in place and into a
 // separate buffer, and that they never write past a 13-byte name.
 #include "filebox/filebox.h"
+#include "filebox/filename.h"
 
 #include <gtest/gtest.h>
 
