@@ -23,6 +23,9 @@ using PcKey = std::uint16_t;
 inline constexpr PcKey kPrintScreen = 0xE037;
 inline constexpr PcKey kPause = 0xE11D;
 
+// The machine clock counts nanoseconds and moves in ticks of 1 ms.
+inline constexpr std::uint64_t kNsPerMs = 1'000'000;
+
 inline constexpr int kScreenWidth = 320;
 inline constexpr int kScreenHeight = 200;
 

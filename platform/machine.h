@@ -1,5 +1,6 @@
-// The virtual PC's devices and the machine that ties them to a backend.
-// Internal to platform/: the program sees only platform/pc.h.
+// The machine that ties the virtual PC's devices to a backend. Internal to
+// platform/: the program sees only platform/pc.h, backends the services of
+// platform/backend.h.
 //
 // One Machine exists, built on first use (possibly during static
 // initialisation). Its backend shuts down after every global object whose
@@ -9,85 +10,30 @@
 
 #include "platform/pc.h"  // first: see there
 #include "platform/backend.h"
+#include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/speaker.h"
+#include "platform/vga.h"
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
-#include <string>
 #include <vector>
 
 namespace pc::detail {
 
-inline constexpr std::uint64_t kNsPerMs = 1'000'000;
-
-// VGA DAC: 256 entries of 6-bit R, G, B behind ports 3C7h, 3C8h and 3C9h.
-struct Dac {
-  std::array<std::uint8_t, 768> rgb{};
-  std::uint8_t read_index = 0;
-  std::uint8_t read_component = 0;   // 0 red, 1 green, 2 blue
-  std::uint8_t write_index = 0;
-  std::uint8_t write_component = 0;
-  std::array<std::uint8_t, 3> write_latch{};  // an entry changes when its blue arrives
-  std::uint8_t state = 0;            // what 3C7h reads: 0 after a write index, 3 after a read index
-
-  void SetReadIndex(std::uint8_t index);
-  void SetWriteIndex(std::uint8_t index);
-  std::uint8_t ReadData();
-  void WriteData(std::uint8_t value);
-  // count data reads or writes in a row (REP INSB / REP OUTSB on 3C9h).
-  void ReadBlock(std::uint8_t* bytes, unsigned count);
-  void WriteBlock(const std::uint8_t* bytes, unsigned count);
-};
-
-// The keyboard and its controller: scan codes made from key events, the
-// typematic repeat, and the byte latched at port 60h for the interrupt.
-class Keyboard {
- public:
-  static constexpr std::uint64_t kRepeatDelayNs = 500 * kNsPerMs;
-  static constexpr std::uint64_t kRepeatPeriodNs = 1'000'000'000 / 30;
-
-  void Post(PcKey key, bool down, std::uint64_t now_ns);
-  void ReleaseAll();
-  void PostBytes(const std::vector<std::uint8_t>& bytes);
-  // Queues the typematic repeats that are due by now.
-  void Repeat(std::uint64_t now_ns);
-  bool HasByte() const { return !output_.empty(); }
-  // Moves the next byte into the data port for the interrupt that reports it.
-  void LatchNext();
-  std::uint8_t data() const { return data_; }
-
- private:
-  void Make(PcKey key);
-  void Break(PcKey key);
-  void Put(std::uint8_t byte) { output_.push_back(byte); }
-
-  std::deque<std::uint8_t> output_;
-  std::vector<PcKey> held_;          // in the order they went down
-  PcKey repeat_key_ = 0;             // 0: nothing repeats
-  std::uint64_t next_repeat_ns_ = 0;
-  std::uint8_t data_ = 0;
-};
-
-// The BIOS keyboard routine's own state besides the data area: the prefix
-// bytes seen, which physical Ctrl and Alt keys are down, Alt-keypad entry.
-struct BiosKeyboard {
-  bool e0 = false;       // the previous byte was E0h
-  int e1_left = 0;       // bytes of a Pause sequence still to swallow
-  bool left_ctrl = false;
-  bool right_ctrl = false;
-  bool left_alt = false;
-  bool right_alt = false;
-  std::uint8_t alt_number = 0;  // keypad digits typed with Alt held
-};
-
-// The PC speaker as the backend hears it.
-struct Speaker {
-  unsigned hz = 0;
-};
-
+// Who may touch what: each device's state belongs to the files that model
+// it: `mode`, `mode_history` and `dac` to video.cpp, vga_dac.cpp and
+// ports.cpp; `vectors` and the interrupt flags to interrupts.cpp and
+// machine.cpp; `keyboard` and `bios_keyboard` to keyboard.cpp,
+// bios_keyboard.cpp and ports.cpp; `speaker` to speaker.cpp; `mouse` to
+// mouse.cpp; `allocations_left` to heap.cpp. Everything else is
+// machine.cpp's. Device files may read the clock (`now_ns`) and hand their
+// output to `backend`. Beyond the devices, only the headless backend (raw
+// scan-code bytes into `keyboard`, the backend it is) and pc::testing
+// (testing.cpp: reads `dac` and `mode_history`, sets `allocations_left`)
+// reach in; every other file uses the services of backend.h.
 struct Machine {
   Machine();
   Machine(const Machine&) = delete;
@@ -158,13 +104,6 @@ struct Machine {
 };
 
 Machine& TheMachine();
-
-// Power-on state of the BIOS data area.
-void ResetBiosDataArea();
-// The default DAC colours that a mode set loads; false for an unknown mode.
-bool LoadDefaultColours(Dac& dac, std::uint8_t mode);
-// The routine on INT 9 at power-on.
-void BiosKeyboardRoutine();
 
 // The backend the machine starts with, made by the host that the executable
 // links (platform/CMakeLists.txt): window_host.cpp takes GAWI_BACKEND, else

@@ -9,7 +9,7 @@
 //             writes keep separate indexes and component counters. A written
 //             entry changes when its blue arrives; only the low 6 bits of each
 //             written byte are kept, so reads return 0..63.
-#include "platform/machine.h"
+#include "platform/vga.h"
 
 #include <algorithm>
 #include <cstring>
