@@ -24,19 +24,19 @@ constexpr int kHandles = 15;
 
 // Host descriptors of the open handles, -1 for a free one; plain data, so
 // it is usable during static initialisation.
-constinit int hostFd[kHandles] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+constinit int host_fd[kHandles] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
 // The host descriptor of an open handle, or -1.
 int HostFd(int handle) {
   const int slot = handle - kFirstHandle;
-  return slot >= 0 && slot < kHandles ? hostFd[slot] : -1;
+  return slot >= 0 && slot < kHandles ? host_fd[slot] : -1;
 }
 
 }  // namespace
 
 int open(const char* path, int access, unsigned permission) {
-  int* const slot = std::find(std::begin(hostFd), std::end(hostFd), -1);
-  if (slot == std::end(hostFd)) return -1;
+  int* const slot = std::find(std::begin(host_fd), std::end(host_fd), -1);
+  if (slot == std::end(host_fd)) return -1;
   dos::host::OpenMode mode;
   mode.write = (access & (kWrite | kReadWrite)) != 0;
   mode.read = (access & kReadWrite) != 0 || !mode.write;
@@ -45,14 +45,14 @@ int open(const char* path, int access, unsigned permission) {
   mode.exclusive = (access & kExclusive) != 0;
   mode.replace = mode.write && mode.create && (access & kReplace) != 0;
   // Only an explicit read-only permission makes a read-only file.
-  mode.writableFile = (permission & (kPermRead | kPermWrite)) != kPermRead;
+  mode.writable_file = (permission & (kPermRead | kPermWrite)) != kPermRead;
   std::string host;
   const bool named = mode.create ? dos::ResolveTarget(path, host) : dos::ResolveExisting(path, host);
   if (!named) return -1;
   const int fd = dos::host::Open(host, mode);
   if (fd < 0) return -1;
   *slot = fd;
-  return kFirstHandle + static_cast<int>(slot - std::begin(hostFd));
+  return kFirstHandle + static_cast<int>(slot - std::begin(host_fd));
 }
 
 int read(int handle, void* buffer, unsigned count) {
@@ -78,15 +78,15 @@ long filelength(int handle) {
 int close(int handle) {
   const int fd = HostFd(handle);
   if (fd < 0) return -1;
-  hostFd[handle - kFirstHandle] = -1;
+  host_fd[handle - kFirstHandle] = -1;
   return dos::host::Close(fd) ? 0 : -1;
 }
 
 int rename(const char* from, const char* to) {
-  std::string hostFrom;
-  std::string hostTo;
-  if (!dos::ResolveExisting(from, hostFrom) || !dos::ResolveTarget(to, hostTo)) return -1;
-  return dos::host::Rename(hostFrom, hostTo) ? 0 : -1;
+  std::string host_from;
+  std::string host_to;
+  if (!dos::ResolveExisting(from, host_from) || !dos::ResolveTarget(to, host_to)) return -1;
+  return dos::host::Rename(host_from, host_to) ? 0 : -1;
 }
 
 int remove(const char* path) {

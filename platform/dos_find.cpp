@@ -23,7 +23,7 @@ namespace {
 
 struct Item {
   const std::string* host;       // the name in the host directory
-  const std::string* shortName;  // as DOS shows it
+  const std::string* short_name;  // as DOS shows it
 };
 
 struct Search {
@@ -113,7 +113,7 @@ void Fill(const Item& item, const dos::host::Entry& entry, const dos::host::Entr
   Stamp(entry.mtime, block);
   block->ff_fsize = entry.directory ? 0 : static_cast<std::int32_t>(std::min<std::int64_t>(entry.size, INT32_MAX));
   std::memset(block->ff_name, 0, sizeof block->ff_name);
-  item.shortName->copy(block->ff_name, sizeof block->ff_name - 1);
+  item.short_name->copy(block->ff_name, sizeof block->ff_name - 1);
   block->ff_id = {itself.device, itself.inode};
   std::memset(block->ff_longname, 0, sizeof block->ff_longname);
   item.host->copy(block->ff_longname, sizeof block->ff_longname - 1);
@@ -160,15 +160,15 @@ bool ValidPattern(const std::string& pattern) {
 // directory (a program looking at one file of a large folder). False when
 // the listing is needed after all.
 bool OneName(const std::string& pattern, Search& search) {
-  const std::string shortName = dos::Plain83(pattern);
-  if (shortName.empty() || pattern.find_first_of("*?") != std::string::npos) return false;
+  const std::string short_name = dos::Plain83(pattern);
+  if (short_name.empty() || pattern.find_first_of("*?") != std::string::npos) return false;
   std::optional<std::string> host;
   if (!dos::FindShortName(search.directory, pattern, host)) return false;
   auto one = std::make_shared<dos::Listing>();
   if (host) {
     one->names.push_back(*host);
-    one->shorts.push_back(shortName);
-    one->inShortOrder.push_back(0);
+    one->shorts.push_back(short_name);
+    one->in_short_order.push_back(0);
   }
   search.listing = std::move(one);
   return true;
@@ -197,15 +197,15 @@ int findfirst(const char* pattern, ffblk* block, int attrib) {
   }
   // An unreadable directory still has its "." and "..", the way out.
   if (!OneName(wildcard, search)) search.listing = dos::ListDirectory(search.directory);
-  for (const std::uint32_t i : search.listing->inShortOrder) {
-    const std::string& shortName = search.listing->shorts[i];
-    if (dos::Matches(wildcard, shortName)) search.items.push_back({&search.listing->names[i], &shortName});
+  for (const std::uint32_t i : search.listing->in_short_order) {
+    const std::string& short_name = search.listing->shorts[i];
+    if (dos::Matches(wildcard, short_name)) search.items.push_back({&search.listing->names[i], &short_name});
   }
 
-  static std::uint32_t lastId = 0;
+  static std::uint32_t last_id = 0;
   auto& searches = Searches();
   if (searches.size() == kOpenSearches) Close(searches.begin());
-  const auto it = searches.emplace(++lastId, std::move(search)).first;
+  const auto it = searches.emplace(++last_id, std::move(search)).first;
   StoreId(block, it->first);
   Blocks()[block] = it->first;
   return Advance(it, block);

@@ -27,7 +27,7 @@ void Fill(const struct stat& st, Entry& entry) {
   entry.writable = (st.st_mode & S_IWUSR) != 0;
   entry.size = st.st_size;
   entry.mtime = st.st_mtime;
-  entry.mtimeNs = st.st_mtim.tv_nsec;
+  entry.mtime_ns = st.st_mtim.tv_nsec;
   entry.device = st.st_dev;
   entry.inode = st.st_ino;
 }
@@ -85,7 +85,7 @@ struct Replacement {
   std::string target;     // the file replaced, links followed
   std::string temporary;  // the named file renamed over it; empty while unnamed
   bool unnamed = false;   // written to an unnamed file (O_TMPFILE)
-  bool inPlace = false;   // written to the target itself
+  bool in_place = false;   // written to the target itself
   std::vector<char> old;  // in place: the bytes the target had
   bool spoiled = false;   // a write failed or fell short
 };
@@ -175,10 +175,10 @@ bool WriteAllAt(int fd, const char* bytes, std::size_t count, off_t offset) {
 // The new file beside the target, locked while it is written, with the
 // target's mode and owner; -1 when the directory takes none or the owner
 // cannot be kept.
-int OpenBeside(Replacement& r, const struct stat* old, bool writableFile) {
+int OpenBeside(Replacement& r, const struct stat* old, bool writable_file) {
   const std::string directory = DirectoryOf(r.target);
   // A new picture gets the usual mode: what the umask leaves of rw-rw-rw-.
-  const mode_t mode = old != nullptr ? 0600 : writableFile ? 0666 : 0444;
+  const mode_t mode = old != nullptr ? 0600 : writable_file ? 0666 : 0444;
   int fd = Step("open unnamed", [&] { return ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode); });
   r.unnamed = fd >= 0;
   if (!r.unnamed && errno != EACCES && errno != EROFS) {
@@ -189,9 +189,9 @@ int OpenBeside(Replacement& r, const struct stat* old, bool writableFile) {
   }
   if (fd < 0) return -1;
   ::flock(fd, LOCK_EX);
-  const bool sameOwner = old == nullptr || (old->st_uid == ::geteuid() && old->st_gid == ::getegid());
+  const bool same_owner = old == nullptr || (old->st_uid == ::geteuid() && old->st_gid == ::getegid());
   const bool kept = old == nullptr ||
-                    ((sameOwner || Step("fchown", [&] { return ::fchown(fd, old->st_uid, old->st_gid); }) == 0) &&
+                    ((same_owner || Step("fchown", [&] { return ::fchown(fd, old->st_uid, old->st_gid); }) == 0) &&
                      Step("fchmod", [&] { return ::fchmod(fd, old->st_mode & 07777); }) == 0);
   if (!kept) {
     ::close(fd);
@@ -224,11 +224,11 @@ int OpenInPlace(Replacement& r) {
     ::close(fd);
     return -1;
   }
-  r.inPlace = true;
+  r.in_place = true;
   return fd;
 }
 
-int OpenReplacement(const std::string& path, bool writableFile) {
+int OpenReplacement(const std::string& path, bool writable_file) {
   Replacement r;
   r.target = FollowLinks(path);
   if (r.target.empty()) return -1;
@@ -238,7 +238,7 @@ int OpenReplacement(const std::string& path, bool writableFile) {
   // Read-only is what this user may not write: root, groups and ACLs count.
   if (exists && (!S_ISREG(st.st_mode) || ::faccessat(AT_FDCWD, r.target.c_str(), W_OK, AT_EACCESS) != 0)) return -1;
   int fd = -1;
-  if (!exists || st.st_nlink == 1) fd = OpenBeside(r, exists ? &st : nullptr, writableFile);
+  if (!exists || st.st_nlink == 1) fd = OpenBeside(r, exists ? &st : nullptr, writable_file);
   if (fd < 0 && exists) fd = OpenInPlace(r);
   if (fd < 0) return -1;
   Replacements()[fd] = std::move(r);
@@ -348,13 +348,13 @@ std::string RealPath(const std::string& path) {
 
 int Open(const std::string& path, const OpenMode& mode) {
   if (mode.write) IgnoreFileSizeSignal();
-  if (mode.replace) return OpenReplacement(path, mode.writableFile);
+  if (mode.replace) return OpenReplacement(path, mode.writable_file);
   int flags = O_CLOEXEC | O_NONBLOCK;  // a FIFO must not block the open
   flags |= mode.read && mode.write ? O_RDWR : mode.write ? O_WRONLY : O_RDONLY;
   if (mode.create) flags |= O_CREAT;
   if (mode.truncate && mode.write) flags |= O_TRUNC;
   if (mode.exclusive && mode.create) flags |= O_EXCL;
-  const mode_t permission = mode.writableFile ? 0666 : 0444;
+  const mode_t permission = mode.writable_file ? 0666 : 0444;
   const int fd = ::open(path.c_str(), flags, permission);
   if (fd < 0) return -1;
   // DOS opens files only: no directories, devices or pipes. On a regular
@@ -406,7 +406,7 @@ bool Close(int fd) {
   if (it == open.end()) return ::close(fd) == 0;
   Replacement r = std::move(it->second);
   open.erase(it);
-  return r.inPlace ? FinishInPlace(fd, r) : FinishBeside(fd, r);
+  return r.in_place ? FinishInPlace(fd, r) : FinishBeside(fd, r);
 }
 
 bool Rename(const std::string& from, const std::string& to) {

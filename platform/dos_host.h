@@ -17,7 +17,7 @@ struct Entry {
   bool writable = false;     // the owner may write
   std::int64_t size = 0;
   std::int64_t mtime = 0;    // seconds since 1970
-  std::int64_t mtimeNs = 0;  // and nanoseconds within that second
+  std::int64_t mtime_ns = 0;  // and nanoseconds within that second
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
 };
@@ -46,7 +46,7 @@ struct OpenMode {
   bool create = false;
   bool truncate = false;
   bool exclusive = false;
-  bool writableFile = true;  // permission of a created file
+  bool writable_file = true;  // permission of a created file
   bool replace = false;      // with create and write: see Open
 };
 // A descriptor for a regular file, or -1.

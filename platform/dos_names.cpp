@@ -215,9 +215,9 @@ std::optional<std::string> GivenName(const std::string& directory, const std::st
   return it == names->second.end() ? std::nullopt : std::optional<std::string>(it->second);
 }
 
-bool Matches(std::string_view pattern, std::string_view shortName) {
+bool Matches(std::string_view pattern, std::string_view short_name) {
   const std::string want = Spread(pattern, true);
-  const std::string have = Spread(shortName, false);
+  const std::string have = Spread(short_name, false);
   for (std::size_t i = 0; i < want.size(); ++i) {
     if (want[i] != '?' && want[i] != have[i]) return false;
   }

@@ -42,6 +42,6 @@ std::optional<std::string> GivenName(const std::string& directory, const std::st
 // DOS wildcard matching of an 8.3 name: both are spread over eight places
 // for the name and three for the extension; `*` fills the rest of its part
 // with `?`, and `?` matches any character or none.
-bool Matches(std::string_view pattern, std::string_view shortName);
+bool Matches(std::string_view pattern, std::string_view short_name);
 
 }  // namespace pc::dos

@@ -68,7 +68,7 @@ bool Parse(std::string_view path, std::vector<std::string>& components, bool& ab
 // A listing kept with what the directory was when it was read.
 struct Kept {
   host::Entry directory;
-  std::int64_t listedNs = 0;  // host clock, when the listing was read
+  std::int64_t listed_ns = 0;  // host clock, when the listing was read
   std::shared_ptr<const Listing> listing;
 };
 
@@ -87,14 +87,14 @@ std::int64_t Nanoseconds(std::int64_t seconds, std::int64_t ns) { return seconds
 // read within a step of the directory's last change may miss a later change
 // that gets the same stamp, so it is not trusted.
 bool Settled(const Kept& kept) {
-  const std::int64_t changed = Nanoseconds(kept.directory.mtime, kept.directory.mtimeNs);
-  const std::int64_t step = kept.directory.mtimeNs == 0 ? 2'000'000'000 : 50'000'000;
-  return kept.listedNs - changed > step;
+  const std::int64_t changed = Nanoseconds(kept.directory.mtime, kept.directory.mtime_ns);
+  const std::int64_t step = kept.directory.mtime_ns == 0 ? 2'000'000'000 : 50'000'000;
+  return kept.listed_ns - changed > step;
 }
 
 bool Unchanged(const host::Entry& was, const host::Entry& now) {
   return was.device == now.device && was.inode == now.inode && was.mtime == now.mtime &&
-         was.mtimeNs == now.mtimeNs;
+         was.mtime_ns == now.mtime_ns;
 }
 
 std::string Prefix(const std::string& directory) { return directory == "/" ? "/" : directory + "/"; }
@@ -142,8 +142,8 @@ Probe FirstCaseVariant(const std::string& directory, const std::string& name, st
 
 std::optional<std::string> FromListing(const Listing& listing, const std::string& name) {
   const std::string wanted = Upper(name);
-  if (const auto it = listing.byUpper.find(wanted); it != listing.byUpper.end()) return listing.names[it->second];
-  if (const auto it = listing.byShort.find(wanted); it != listing.byShort.end()) return listing.names[it->second];
+  if (const auto it = listing.by_upper.find(wanted); it != listing.by_upper.end()) return listing.names[it->second];
+  if (const auto it = listing.by_short.find(wanted); it != listing.by_short.end()) return listing.names[it->second];
   return std::nullopt;
 }
 
@@ -174,9 +174,9 @@ std::optional<std::string> Match(const std::string& directory, const std::string
 }
 
 // Walks `components` from the starting directory; "." stays, ".." goes up
-// (not above the root). With keepLast, a last component that matches
+// (not above the root). With keep_last, a last component that matches
 // nothing is taken as written.
-bool Walk(const std::vector<std::string>& components, bool absolute, bool keepLast, std::string& host) {
+bool Walk(const std::vector<std::string>& components, bool absolute, bool keep_last, std::string& host) {
   std::vector<std::string> at;
   if (!absolute) {
     const std::string cwd = host::WorkingDirectory();
@@ -194,7 +194,7 @@ bool Walk(const std::vector<std::string>& components, bool absolute, bool keepLa
     const std::optional<std::string> found = Match(Join(at), c);
     if (found) {
       at.push_back(*found);
-    } else if (keepLast && i + 1 == components.size()) {
+    } else if (keep_last && i + 1 == components.size()) {
       at.push_back(c);
     } else {
       return false;
@@ -204,15 +204,15 @@ bool Walk(const std::vector<std::string>& components, bool absolute, bool keepLa
   return true;
 }
 
-bool Resolve(const char* path, bool keepLast, std::string& host) {
+bool Resolve(const char* path, bool keep_last, std::string& host) {
   std::vector<std::string> components;
   bool absolute = false;
-  return path != nullptr && Parse(path, components, absolute) && Walk(components, absolute, keepLast, host);
+  return path != nullptr && Parse(path, components, absolute) && Walk(components, absolute, keep_last, host);
 }
 
 // The 8.3 name under which `name` appears in the host directory.
-std::string ShortName(const std::string& hostDirectory, const std::string& name) {
-  const auto listing = ListDirectory(hostDirectory);
+std::string ShortName(const std::string& host_directory, const std::string& name) {
+  const auto listing = ListDirectory(host_directory);
   const auto it = std::lower_bound(listing->names.begin(), listing->names.end(), name);
   if (it == listing->names.end() || *it != name) return Upper(name);
   return listing->shorts[static_cast<std::size_t>(it - listing->names.begin())];
@@ -220,54 +220,54 @@ std::string ShortName(const std::string& hostDirectory, const std::string& name)
 
 }  // namespace
 
-bool FindShortName(const std::string& hostDirectory, const std::string& name, std::optional<std::string>& host) {
+bool FindShortName(const std::string& host_directory, const std::string& name, std::optional<std::string>& host) {
   host.reset();
   const bool alias = name.find('~') != std::string::npos;
-  if (const auto kept = KeptListing(hostDirectory)) {
-    const auto& index = alias ? kept->byShort : kept->byUpper;
+  if (const auto kept = KeptListing(host_directory)) {
+    const auto& index = alias ? kept->by_short : kept->by_upper;
     if (const auto it = index.find(Upper(name)); it != index.end()) host = kept->names[it->second];
     return true;
   }
   std::string found;
   std::size_t given = 0;
-  const std::optional<std::string> named = alias ? GivenName(hostDirectory, Upper(name), given) : std::nullopt;
-  const Probe probe = alias ? FirstCaseVariant(hostDirectory, name, found, given)
-                            : FirstCaseVariant(hostDirectory, name, found);
+  const std::optional<std::string> named = alias ? GivenName(host_directory, Upper(name), given) : std::nullopt;
+  const Probe probe = alias ? FirstCaseVariant(host_directory, name, found, given)
+                            : FirstCaseVariant(host_directory, name, found);
   if (probe == Probe::kFound) host = found;
   if (probe != Probe::kNone) return probe == Probe::kFound;
   if (!alias) return true;
   // An alias that the last listing gave, to a name still there.
-  if (!named || !host::Exists(Prefix(hostDirectory) + *named)) return false;
+  if (!named || !host::Exists(Prefix(host_directory) + *named)) return false;
   host = named;
   return true;
 }
 
-std::shared_ptr<const Listing> ListDirectory(const std::string& hostDirectory) {
+std::shared_ptr<const Listing> ListDirectory(const std::string& host_directory) {
   static const auto unreadable = std::make_shared<const Listing>();
-  if (auto kept = KeptListing(hostDirectory)) return kept;
+  if (auto kept = KeptListing(host_directory)) return kept;
   host::Entry now;
-  const bool present = host::Inspect(hostDirectory, now) && now.directory;
+  const bool present = host::Inspect(host_directory, now) && now.directory;
   std::vector<std::string> names;
-  if (!present || !host::List(hostDirectory, names)) return unreadable;
+  if (!present || !host::List(host_directory, names)) return unreadable;
   auto listing = std::make_shared<Listing>();
-  listing->shorts = ShortNames(hostDirectory, names);
+  listing->shorts = ShortNames(host_directory, names);
   listing->names = std::move(names);
   const std::size_t count = listing->names.size();
-  listing->inShortOrder.resize(count);
-  for (std::size_t i = 0; i < count; ++i) listing->inShortOrder[i] = static_cast<std::uint32_t>(i);
-  std::sort(listing->inShortOrder.begin(), listing->inShortOrder.end(),
+  listing->in_short_order.resize(count);
+  for (std::size_t i = 0; i < count; ++i) listing->in_short_order[i] = static_cast<std::uint32_t>(i);
+  std::sort(listing->in_short_order.begin(), listing->in_short_order.end(),
             [&shorts = listing->shorts](std::uint32_t a, std::uint32_t b) { return shorts[a] < shorts[b]; });
-  listing->byUpper.reserve(count);
-  listing->byShort.reserve(count);
+  listing->by_upper.reserve(count);
+  listing->by_short.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
-    listing->byUpper.try_emplace(Upper(listing->names[i]), i);
-    listing->byShort.emplace(listing->shorts[i], i);
+    listing->by_upper.try_emplace(Upper(listing->names[i]), i);
+    listing->by_short.emplace(listing->shorts[i], i);
   }
   auto& kept = KeptListings();
-  if (kept.size() == kKeptDirectories && kept.find(hostDirectory) == kept.end()) kept.erase(kept.begin());
-  Kept& entry = kept[hostDirectory];
+  if (kept.size() == kKeptDirectories && kept.find(host_directory) == kept.end()) kept.erase(kept.begin());
+  Kept& entry = kept[host_directory];
   entry.directory = now;
-  entry.listedNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+  entry.listed_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
                        std::chrono::system_clock::now().time_since_epoch())
                        .count();
   entry.listing = listing;
@@ -278,17 +278,17 @@ bool ResolveExisting(const char* path, std::string& host) { return Resolve(path,
 
 bool ResolveTarget(const char* path, std::string& host) { return Resolve(path, true, host); }
 
-bool ResolvePattern(const char* path, std::string& hostDirectory, std::string& pattern) {
+bool ResolvePattern(const char* path, std::string& host_directory, std::string& pattern) {
   if (path == nullptr) return false;
   const std::string_view text(path);
   std::size_t cut = text.find_last_of("\\/");
   if (cut == std::string_view::npos && text.size() >= 2 && text[1] == ':') cut = 1;
   const std::string_view directory = cut == std::string_view::npos ? std::string_view() : text.substr(0, cut + 1);
   pattern = std::string(cut == std::string_view::npos ? text : text.substr(cut + 1));
-  if (directory.empty()) return Walk({}, false, false, hostDirectory);
+  if (directory.empty()) return Walk({}, false, false, host_directory);
   std::vector<std::string> components;
   bool absolute = false;
-  return Parse(directory, components, absolute) && Walk(components, absolute, false, hostDirectory);
+  return Parse(directory, components, absolute) && Walk(components, absolute, false, host_directory);
 }
 
 std::string DosPath(const std::string& host) {

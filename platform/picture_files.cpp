@@ -33,11 +33,11 @@ std::string DosPathOf(const std::string& host) {
   return dos::DosPath(file);
 }
 
-std::string commandLinePath;
+std::string command_line_path;
 
 // The mailbox: one dropped file waits until the program takes it.
 std::string dropped;
-bool dropWaiting = false;
+bool drop_waiting = false;
 std::string taken;
 
 }  // namespace
@@ -47,13 +47,13 @@ const char* CommandLinePath(const char* argument) {
     errno = ENOENT;
     return nullptr;
   }
-  commandLinePath = DosPathOf(argument);
-  return commandLinePath.empty() ? nullptr : commandLinePath.c_str();
+  command_line_path = DosPathOf(argument);
+  return command_line_path.empty() ? nullptr : command_line_path.c_str();
 }
 
 const char* TakeDroppedFile() {
-  if (!dropWaiting) return nullptr;
-  dropWaiting = false;
+  if (!drop_waiting) return nullptr;
+  drop_waiting = false;
   taken = dropped;
   return taken.c_str();
 }
@@ -62,11 +62,11 @@ namespace detail {
 
 void DropFile(const std::string& host) {
   // Of several files dropped at once the first is taken.
-  if (dropWaiting) return;
+  if (drop_waiting) return;
   dos::host::Entry entry;
   if (!dos::host::Inspect(host, entry) || !entry.regular) return;
   dropped = DosPathOf(host);
-  dropWaiting = !dropped.empty();
+  drop_waiting = !dropped.empty();
 }
 
 }  // namespace detail

@@ -35,10 +35,10 @@ constexpr std::int64_t kMaxFileBytes = std::int64_t{1} << 30;
 // The DAC keeps 6 of the 8 bits of a component.
 constexpr int kDroppedBits = 2;
 
-std::string lastError;
+std::string last_error;
 
 int Fail(std::string reason) {
-  lastError = std::move(reason);
+  last_error = std::move(reason);
   return -1;
 }
 
@@ -63,10 +63,10 @@ bool ReadFile(const std::string& host, std::vector<unsigned char>& bytes) {
   }
   bytes.resize(static_cast<std::size_t>(entry.size));
   const long n = dos::host::Read(fd, bytes.data(), static_cast<unsigned>(bytes.size()));
-  const int readError = errno;
+  const int read_error = errno;
   dos::host::Close(fd);
   if (n < 0) {
-    errno = readError;
+    errno = read_error;
     return false;
   }
   bytes.resize(static_cast<std::size_t>(n));
@@ -277,6 +277,6 @@ int ReadPicture(const char* path, unsigned char* screen, std::int8_t* colours, i
   return 0;
 }
 
-const char* PictureError() { return lastError.c_str(); }
+const char* PictureError() { return last_error.c_str(); }
 
 }  // namespace pc
