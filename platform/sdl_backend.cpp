@@ -72,6 +72,11 @@ bool SdlBackend::Open() {
   if ((wayland == nullptr || *wayland == '\0') && SDL_getenv("DISPLAY") != nullptr) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
+  // Drawn by SDL's own software renderer straight into the window: setting
+  // up OpenGL would take longer than the whole start, and a 320 x 200 frame
+  // enlarged needs no graphics processor. SDL_RENDER_DRIVER still chooses.
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
   sdl_started_ = true;
   // SDL's stand-ins for a display show nothing to anybody.
@@ -82,13 +87,12 @@ bool SdlBackend::Open() {
   }
 
   // Made hidden and shown once at its final size, with the renderer that
-  // draws it, so that no other window appears on the way; made for OpenGL,
-  // which SDL's usual renderer would otherwise make it again for.
+  // draws it, so that no other window appears on the way.
   window_ = SDL_CreateWindow(kAppName, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                              kShapeWidth, kShapeHeight,
-                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                                 SDL_WINDOW_OPENGL);
+                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) return false;
+  AskForFrame(window_);
   // No vsync: a present that waits for the monitor would hold up the
   // machine clock.
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
@@ -102,7 +106,11 @@ bool SdlBackend::Open() {
   shown_.assign(kScreenWidth * kScreenHeight * 3, 0);
   Upload();
   SDL_ShowWindow(window_);
-  Draw();
+  // The first picture is black: no need to enlarge it.
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderPresent(renderer_);
+  first_frame_ns_ = HostNs();
   SDL_PumpEvents();
   const SDL_Keymod mods = SDL_GetModState();
   SetLockStates((mods & KMOD_CAPS) != 0, (mods & KMOD_NUM) != 0, (mods & KMOD_SCROLL) != 0);
@@ -387,7 +395,6 @@ void SdlBackend::Draw() {
     SDL_RenderCopy(renderer_, source, nullptr, &dest);
   }
   SDL_RenderPresent(renderer_);
-  if (first_frame_ns_ == 0) first_frame_ns_ = HostNs();
 }
 
 // ---- Speaker ---------------------------------------------------------------

@@ -477,11 +477,12 @@ TEST_F(SdlManagedWindow, OneWindowMappedOnceAtItsSizeWithinTheScreenAndNoSmaller
   EXPECT_LE(x + width + right, 1920);
   EXPECT_EQ(x_.MinimumSize(window_), (std::pair<int, int>{320, 240}));
   // From asking for the window to its first (black) picture on the screen:
-  // about 110 ms on Xvfb with Mesa's software OpenGL, mostly SDL's own
-  // set-up of the display and the renderer. The bound catches a start-up
-  // that waits for something (a frame that never comes, a second window).
+  // 35 to 50 ms here, a third of it SDL's own look at the display. Setting
+  // up OpenGL instead takes 110 ms or more; the bound, loose for a busy
+  // test machine, catches that and a start that waits for a frame answer
+  // that never comes.
   std::printf("first frame %.1f ms after the window was asked for\n", first_frame_ms);
-  EXPECT_LT(first_frame_ms, 250.0);
+  EXPECT_LT(first_frame_ms, 100.0);
 }
 
 TEST_F(SdlManagedWindow, TitleAndIconStayThroughFullScreen) {
