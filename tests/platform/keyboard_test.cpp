@@ -301,6 +301,26 @@ TEST_F(KeyboardTest, LockStatesAreSetWithoutAnInterrupt) {
   EXPECT_TRUE(seen.empty());
 }
 
+TEST_F(KeyboardTest, FollowedLockStatesWaitForTheKeyBytesOnTheirWay) {
+  // The desktop turned Caps Lock on with its own key, which is also on its
+  // way to the PC behind another key's bytes (one a millisecond): the state
+  // followed must not be toggled again by it.
+  pc::testing::ScheduleAction(10, [] {
+    pc::detail::PostKey(kA, true);
+    pc::detail::PostKey(kA, false);
+    pc::detail::PostKey(kCapsLock, true);
+    pc::detail::FollowLockStates(true, false, false);
+  });
+  pc::delay(20);
+  EXPECT_EQ(Shift() & 0xFF, 0x40);
+  EXPECT_EQ(TimesOf(kCapsLock).size(), 1u);
+  // Changed in another window: followed without a key byte.
+  pc::testing::ScheduleAction(30, [] { pc::detail::FollowLockStates(false, true, true); });
+  pc::delay(20);
+  EXPECT_EQ(Shift() & 0xFF, 0x30);
+  EXPECT_EQ(seen.size(), 3u);
+}
+
 TEST(KeyNames, ScriptNamesMapToPhysicalKeys) {
   struct Case {
     const char* name;
