@@ -26,9 +26,9 @@ namespace {
 constexpr std::int64_t kStillLingerNs = 30'000'000;
 constexpr std::int64_t kMotionLingerNs = 2'000'000;
 constexpr std::int64_t kMotionNs = 250'000'000;  // since the last presented picture
-// Pictures reach the screen at most 70 times a second, when the machine is
-// ahead of real time; a machine that is behind skips them, showing one at
-// least this often.
+// Pictures reach the screen at most 70 times a second, while the machine
+// trails real time by less than a frame; a machine further behind skips
+// them, showing one at least this often.
 constexpr std::int64_t kFrameIntervalNs = 1'000'000'000 / 70;
 constexpr std::int64_t kBusyFrameIntervalNs = 100'000'000;
 // A machine too busy to wait still looks at host events this often.
@@ -223,8 +223,9 @@ void SdlBackend::Tick(std::uint64_t now_ns) {
   }
   const ClockStep step = FollowMachineClock(host_ns, machine_ns, host_base_ns_);
   host_base_ns_ = step.base_ns;
+  const std::int64_t behind_ns = host_ns - (host_base_ns_ + machine_ns);
   if (frame_pending_ && host_ns - last_draw_ns_ >= kFrameIntervalNs &&
-      (step.due_ns != 0 || host_ns - last_draw_ns_ >= kBusyFrameIntervalNs)) {
+      (behind_ns < kFrameIntervalNs || host_ns - last_draw_ns_ >= kBusyFrameIntervalNs)) {
     ShowFrame();
   }
   if (step.due_ns != 0) {
@@ -361,10 +362,11 @@ void SdlBackend::Present(const Picture& picture) {
 }
 
 void SdlBackend::ShowFrame() {
+  last_draw_ns_ = HostNs();
   Upload();
   Draw();
   frame_pending_ = false;
-  last_draw_ns_ = HostNs();
+  ++frames_drawn_;
 }
 
 void SdlBackend::Draw() {

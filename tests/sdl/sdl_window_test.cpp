@@ -530,20 +530,25 @@ TEST_F(SdlManagedWindow, MachineKeepsRealTimeWhileEveryFrameChanges) {
   Picture picture = screen.Render();
   Run(100);
   const std::int64_t start_ns = pc::detail::HostNs();
+  const int drawn_before = sdl_->frames_drawn();
   int steps = 0;
   for (int ms = 1; ms <= 1000; ++ms) {
     Run(1);
     if (ms % 10 == 0) ++steps;
-    if (ms % 14 == 0) {  // the machine's 70 Hz frame clock
+    if (ms * 70 / 1000 != (ms - 1) * 70 / 1000) {  // the machine's 70 Hz frame clock
       picture.rgb[static_cast<std::size_t>(steps) * 3] ^= 0xFF;
       backend_->Present(picture);
     }
   }
   const double seconds = (pc::detail::HostNs() - start_ns) / 1e9;
+  const int drawn = sdl_->frames_drawn() - drawn_before;
   hog.reset();
   const double per_second = steps / seconds;
-  std::printf("%d steps in %.3f s: %.1f steps a second\n", steps, seconds, per_second);
+  std::printf("%d steps in %.3f s: %.1f steps a second, %d pictures drawn\n", steps, seconds,
+              per_second, drawn);
   EXPECT_GE(per_second, 90.0);
+  EXPECT_LE(drawn / seconds, 71.0) << "at most 70 pictures a second";
+  EXPECT_GE(drawn, 10) << "a busy machine still shows a picture every 100 ms";
 }
 
 }  // namespace
