@@ -2,10 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-
-#include <algorithm>
 #include <string>
 
 #include "platform/sdl_clock.h"
@@ -81,7 +80,7 @@ bool SdlBackend::Open() {
   sdl_started_ = true;
   // SDL's stand-ins for a display show nothing to anybody.
   const std::string driver = SDL_GetCurrentVideoDriver();
-  if (driver == "offscreen" || driver == "dummy" || driver == "evdev") {
+  if (driver == "offscreen" || driver == "dummy") {
     SDL_SetError("no display, only SDL's %s video driver", driver.c_str());
     return false;
   }
@@ -137,7 +136,7 @@ void SdlBackend::PlaceWindow() {
                  asked_text, kMaxWindowScale);
   }
   const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
-  SDL_Rect usable{0, 0, kShapeWidth * 3, kShapeHeight * 3};
+  SDL_Rect usable{0, 0, 1920, 1080};  // a common desktop, where SDL cannot tell
   SDL_GetDisplayUsableBounds(display, &usable);
   const Borders frame = FrameBeforeShowing(window_).value_or(Borders{});
   const int scale = ChooseWindowScale({usable.w, usable.h, frame}, asked);
