@@ -295,25 +295,29 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
 }
 
 void SdlBackend::HandleKey(const SDL_KeyboardEvent& key) {
-  FollowDesktopLocks(static_cast<SDL_Keymod>(key.keysym.mod));
-  // The machine makes the typematic repeat itself, on its own clock.
-  if (key.repeat != 0) return;
-  if (key.keysym.scancode == SDL_SCANCODE_F11) {
-    if (key.state == SDL_PRESSED) ToggleFullScreen();
-    return;
-  }
   PcKey position = 0;
-  if (!PcKeyFromScancode(key.keysym.scancode, position)) return;
-  LayoutChars chars;
-  if (TypesCharacter(position)) {
-    // X11 tells both Shift levels; elsewhere SDL tells the plain one.
-    const bool has_char = (key.keysym.sym & SDLK_SCANCODE_MASK) == 0;
-    const LayoutChars plain{has_char ? static_cast<char32_t>(key.keysym.sym) : 0, 0};
-    chars = LayoutCharsOfX11(window_, position).value_or(plain);
+  const bool known = PcKeyFromScancode(key.keysym.scancode, position);
+  // The desktop's locks as of this event: a lock key's own toggle reaches
+  // the PC with its byte, so its new state is followed after it.
+  const bool lock_key = known && IsLockKey(position);
+  const auto mods = static_cast<SDL_Keymod>(key.keysym.mod);
+  if (!lock_key) FollowDesktopLocks(mods);
+  // The machine makes the typematic repeat itself, on its own clock.
+  if (key.repeat == 0 && key.keysym.scancode == SDL_SCANCODE_F11) {
+    if (key.state == SDL_PRESSED) ToggleFullScreen();
+  } else if (key.repeat == 0 && known) {
+    LayoutChars chars;
+    if (TypesCharacter(position)) {
+      // X11 tells both Shift levels; elsewhere SDL tells the plain one.
+      const bool has_char = (key.keysym.sym & SDLK_SCANCODE_MASK) == 0;
+      const LayoutChars plain{has_char ? static_cast<char32_t>(key.keysym.sym) : 0, 0};
+      chars = LayoutCharsOfX11(window_, position).value_or(plain);
+    }
+    for (const PcKeyEvent& event : keys_.Key(position, key.state == SDL_PRESSED, chars)) {
+      PostKey(event.key, event.down);
+    }
   }
-  for (const PcKeyEvent& event : keys_.Key(position, key.state == SDL_PRESSED, chars)) {
-    PostKey(event.key, event.down);
-  }
+  if (lock_key) FollowDesktopLocks(mods);
 }
 
 void SdlBackend::FollowDesktopLocks(SDL_Keymod mods) {
