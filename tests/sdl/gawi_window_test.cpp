@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/sdl/x_server.h"
+
 namespace gawi_test {
 namespace {
 
@@ -127,6 +129,61 @@ TEST_F(SdlManagedGawi, TypedNamesFollowTheDesktopsLayout) {
   EXPECT_EQ(status, 0) << gawi.Errors();
   EXPECT_TRUE(fs::exists(dir_ / "AZERTY.PCX"));
   EXPECT_FALSE(fs::exists(dir_ / "QWERTY.PCX"));
+}
+
+// The selection box's left edge in frame pixels, as gawi's window shows
+// it: the first light pixel of a row across the box, over the start-up
+// picture's dark sky.
+int BoxLeft(const fs::path& dir) {
+  const fs::path png = dir / "shot.png";
+  const fs::path row = dir / "row.txt";
+  Shell("import -window \"$(xdotool search --name '^gawi ' | head -1)\" " + png.string() +
+        " && identify -format '%w\\n' " + png.string() + " > " + row.string() + " && convert " +
+        png.string() + " -crop 640x1+0+60 txt:- >> " + row.string());
+  std::ifstream in(row);
+  int width = 0;
+  in >> width;
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto hash = line.find('#');
+    if (hash == std::string::npos || line.front() == '#') continue;
+    const unsigned long rgb = std::stoul(line.substr(hash + 1, 6), nullptr, 16);
+    if ((rgb >> 16 & 0xFF) >= 0xC0 && (rgb >> 8 & 0xFF) >= 0xC0 && (rgb & 0xFF) >= 0xC0) {
+      return std::stoi(line) * 320 / width;
+    }
+  }
+  return -1;
+}
+
+TEST_F(SdlManagedGawi, LocksFollowTheDesktopInTheSelectionLoop) {
+  XServer x;
+  ASSERT_TRUE(x.Open());
+  x.SetLocks(false, false);
+  Gawi gawi(dir_, {{"GAWI_BACKEND", "sdl"}, {"GAWI_AUDIO", "off"}});
+  ASSERT_TRUE(WaitForPicture()) << gawi.Errors();
+  ASSERT_EQ(BoxLeft(dir_), 0);
+  // Caps Lock turned on in another window: back in gawi, it is on without a
+  // key press; the program's keyboard routine reads it at the next key,
+  // and the loop sets each pass's step after moving, so the arrow makes one
+  // more step of 1, then steps of 5.
+  x.FocusElsewhere();
+  x.SetLocks(true, false);
+  Shell("xdotool search --name '^gawi ' windowactivate --sync && "
+        "xdotool key --delay 300 Right Right && sleep 0.5");
+  const int first = BoxLeft(dir_);
+  // Caps Lock pressed in gawi turns it off in both: steps of 1 again.
+  Shell("xdotool key Caps_Lock && sleep 0.3 && xdotool key Right && sleep 0.5");
+  const int second = BoxLeft(dir_);
+  Shell("xdotool key Escape");
+  EXPECT_EQ(gawi.Wait(), 0) << gawi.Errors();
+  x.SetLocks(false, false);
+  // A tap acts once for each pass of the loop while it is held, and the
+  // X server of a busy test machine may hold it for a few: the steps are
+  // what is checked.
+  EXPECT_GT(first, 1) << "steps of 5 after the first";
+  EXPECT_EQ(first % 5, 1) << "one step of 1, then steps of 5";
+  EXPECT_GE(second - first, 1);
+  EXPECT_LT(second - first, 5) << "steps of 1 after Caps Lock in gawi";
 }
 
 TEST_F(SdlManagedGawi, SelectionLoopIdlesOnAFractionOfAPercent) {
