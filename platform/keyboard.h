@@ -5,6 +5,7 @@
 
 #include "platform/backend.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -24,6 +25,7 @@ class Keyboard {
   // Queues the typematic repeats that are due by now.
   void Repeat(std::uint64_t now_ns);
   bool HasByte() const { return !output_.empty(); }
+  std::size_t Queued() const { return output_.size(); }
   // Moves the next byte into the data port for the interrupt that reports it.
   void LatchNext();
   std::uint8_t data() const { return data_; }

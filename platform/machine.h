@@ -58,6 +58,7 @@ struct Machine {
   void EnterServicePoint();
   void Tick();
   void DeliverKeys();
+  void FollowLocksIfDue();
   void PresentIfDue();
 
   // Clock.
@@ -86,11 +87,12 @@ struct Machine {
 
   Keyboard keyboard;
   BiosKeyboard bios_keyboard;
-  // Lock states to take on once the keyboard has sent every byte it holds.
-  struct LockStates {
+  // Lock states to take on once the key bytes queued before them are in.
+  struct FollowedLocks {
     bool caps, num, scroll;
+    std::size_t bytes_ahead;
   };
-  std::optional<LockStates> followed_locks;
+  std::optional<FollowedLocks> followed_locks;
   Speaker speaker;
   Mouse mouse;
 
