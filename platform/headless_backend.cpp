@@ -26,7 +26,8 @@
 // KPENTER, KPSLASH, KPSTAR, KPMINUS, KPPLUS, KPDOT, MINUS, EQUALS, LBRACKET,
 // RBRACKET, SEMICOLON, APOSTROPHE, GRAVE, BACKSLASH, COMMA, PERIOD, SLASH,
 // PRINTSCREEN, PAUSE. Relative host paths are taken from the directory the
-// process started in.
+// process started in. Any mistake, also a running time beyond the clock's
+// range (ns in 64 bits, some 584 years), stops the run with exit status 2.
 //
 // A run must end by itself: 10 s of virtual time after the script's end (or
 // after time 0 without a script) the program is stopped through its normal
