@@ -126,6 +126,7 @@ TEST_F(EditorTest, EditsFromTheProposedText) {
       {"full text: inserting pushes the last off", "ABCDEFGH.PCX", 12, {kHome, kA}, "AABCDEFGH.PC", 1},
       {"full text: nothing goes at its end", "ABCDEFGH.PCX", 12, {kEnd, kA}, "ABCDEFGH.PCX", 12},
       {"a short field in a buffer of len + 2", "AB", 4, {kX, kZ, kA, kX, kZ}, "XZAX", 4},
+      {"Delete at the end of a full short field is an edit", "ABCD", 4, {kDelete, kZ}, "ABCD", 4},
       {"Delete past position 12 of a long field", "ABCDEFGHIJKLMNOP", 20,
        {kEnd, kLeft, kLeft, kDelete}, "ABCDEFGHIJKLMNP", 14},
   };
