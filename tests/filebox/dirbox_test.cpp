@@ -359,6 +359,23 @@ TEST_F(DirBoxTest, EnteringADirectoryFromAScrolledWindowStartsAtTheTop) {
   EXPECT_TRUE(OnlyTheBoxDrawn());
 }
 
+// On a palette without pure yellow the names still take the entry nearest to
+// it; only a text colour that falls on the panel's is replaced.
+TEST_F(DirBoxTest, NamesTakeTheNearestColoursOnAnyPalette) {
+  for (int i = 0; i < 256; ++i) SetDac(static_cast<std::uint8_t>(i), 63, 0, 0);
+  SetDac(kBar1, 20, 20, 40);
+  SetDac(kBar2, 10, 10, 20);
+  SetDac(kC1, 50, 50, 10);
+  SetDac(kC2, 63, 63, 63);
+  SetDac(kBorder, 20, 20, 63);
+  Layout("SUB", {"SUB/X.PCX", "SUB/Y.PCX"});
+  Tap(1000, kEsc);
+  char file[13] = "";
+  ASSERT_EQ(Run(file), -1);
+  ExpectWindow({"<..>", "X.PCX", "Y.PCX", "", "", "", "", ""}, 0);
+  EXPECT_TRUE(OnlyTheBoxDrawn());
+}
+
 TEST_F(DirBoxTest, HeldDelRemovesOneFilePerPress) {
   Layout("SUB", {"SUB/A/", "SUB/X.PCX", "SUB/Y.PCX", "SUB/Z.PCX"});
   crntNum = 3;  // X.PCX
