@@ -376,6 +376,29 @@ TEST_F(DirBoxTest, NamesTakeTheNearestColoursOnAnyPalette) {
   EXPECT_TRUE(OnlyTheBoxDrawn());
 }
 
+// A held key acts once per pause: 100 ms for Up and Down, a 10 ms tone and
+// 200 ms for the paging keys.
+TEST_F(DirBoxTest, HeldKeysActOncePerPause) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 60; ++i) names.push_back("SUB/F" + std::to_string(10 + i) + ".PCX");
+  Layout("SUB", names);
+  pc::testing::ScheduleKey(1000, kDown, true);
+  pc::testing::ScheduleKey(1450, kDown, false);
+  RecordAt(1500);
+  pc::testing::ScheduleKey(2000, kPgDn, true);
+  pc::testing::ScheduleKey(2600, kPgDn, false);
+  Tap(3000, kEsc);
+  char file[13] = "";
+  ASSERT_EQ(Run(file), -1);
+  ASSERT_EQ(positions_.size(), 1u);
+  EXPECT_EQ(positions_[0].crnt, 1 + 5) << "down at 1000, 1100, 1200, 1300, 1400";
+  std::vector<std::uint64_t> starts;
+  for (const pc::testing::Tone& t : pc::testing::Tones()) starts.push_back(t.start_ms);
+  ASSERT_EQ(starts.size(), 3u) << "Page Down at 2000, 2210, 2420";
+  EXPECT_EQ(starts[1] - starts[0], 210u);
+  EXPECT_EQ(starts[2] - starts[1], 210u);
+}
+
 TEST_F(DirBoxTest, HeldDelRemovesOneFilePerPress) {
   Layout("SUB", {"SUB/A/", "SUB/X.PCX", "SUB/Y.PCX", "SUB/Z.PCX"});
   crntNum = 3;  // X.PCX
