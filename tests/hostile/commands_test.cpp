@@ -1,0 +1,64 @@
+// The commands' own colours, beeps and fades, called as the loop calls them.
+#include "tests/hostile/app_state.h"  // first: see platform/pc.h
+
+#include <unistd.h>
+
+namespace hostile {
+namespace {
+
+constexpr pc::detail::PcKey kEsc = 0x01;
+constexpr pc::detail::PcKey kEnter = 0x1C;
+constexpr pc::detail::PcKey kDown = 0xE050;
+
+class Commands : public ::testing::Test {
+ protected:
+  void SetUp() override { StartApplication(background); }
+  void TearDown() override { StopApplication(); }
+  std::vector<unsigned char> background;
+};
+
+// The save dialog's frame is the entry nearest to (20, 20, 60), not the
+// chooser's (20, 20, 64); the dialog opens with a 10 ms beep of 3000 Hz.
+TEST_F(Commands, SaveDialogFrameColourAndBeep) {
+  Scr.SetRGB(250, 20, 20, 60, 1);
+  Scr.SetRGB(251, 20, 20, 63, 1);
+  bool checked = false;
+  pc::testing::ScheduleAction(500, [&checked] {
+    for (const auto& [x, y] : {std::pair{30, 80}, {290, 110}, {160, 80}, {30, 95}}) {
+      EXPECT_EQ(pc::vram[y * 320 + x], 250) << x << "," << y;
+    }
+    checked = true;
+  });
+  pc::testing::ScheduleTap(600, kEsc);
+  app::SaveRegion();
+  EXPECT_TRUE(checked);
+  const auto tones = pc::testing::Tones();
+  ASSERT_EQ(tones.size(), 1u);
+  EXPECT_EQ(tones[0].hz, 3000u);
+  EXPECT_EQ(tones[0].duration_ms, 10u);
+}
+
+// A chosen picture: the old one fades out (delay 20: 100 ms), the new one
+// fades in (delay 50: 250 ms), and the loop goes on after that.
+TEST_F(Commands, LoadFadesOutThenIn) {
+  ScratchDir dir;
+  WriteHostFile(dir / "PIC.PCX", PcxPicture(40, 30));
+  const fs::path saved = fs::current_path();
+  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+  pc::testing::ScheduleTap(300, kDown, 50);
+  pc::testing::ScheduleTap(700, kEnter, 50);
+  std::vector<std::uint8_t> midFade;
+  pc::testing::ScheduleAction(700 + 100 + 125, [&midFade] { midFade = pc::testing::Dac(); });
+  app::LoadPicture();
+  const std::uint64_t end = pc::testing::NowMs();
+  EXPECT_GE(end, 700u + 100 + 250);
+  EXPECT_LT(end, 700u + 100 + 250 + 30);
+  std::vector<std::uint8_t> shown(palette, palette + 768);
+  EXPECT_EQ(pc::testing::Dac(), shown) << "faded in";
+  EXPECT_NE(midFade, shown) << "half way through the fade-in";
+  EXPECT_NE(midFade, std::vector<std::uint8_t>(768, 0));
+  fs::current_path(saved);
+}
+
+}  // namespace
+}  // namespace hostile
