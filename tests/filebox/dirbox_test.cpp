@@ -378,6 +378,23 @@ TEST_F(DirBoxTest, NamesTakeTheNearestColoursOnAnyPalette) {
 
 // A held key acts once per pause: 100 ms for Up and Down, a 10 ms tone and
 // 200 ms for the paging keys.
+// White in entry 0, the highlight bar's colour: the highlighted name takes
+// the entry farthest from it instead, so that it shows.
+TEST_F(DirBoxTest, HighlightedNameShowsWhenWhiteIsEntryZero) {
+  for (int i = 0; i < 256; ++i) SetDac(static_cast<std::uint8_t>(i), 63, 0, 0);
+  SetDac(0, 63, 63, 63);
+  SetDac(kBar1, 0, 0, 50);
+  SetDac(kBar2, 0, 0, 30);  // the farthest from white
+  SetDac(kC1, 63, 63, 0);
+  SetDac(kBorder, 20, 20, 63);
+  Layout("SUB", {"SUB/X.PCX"});
+  Tap(1000, kEsc);
+  char file[13] = "";
+  ASSERT_EQ(Run(file), -1);
+  EXPECT_TRUE(RowShows(0, "<..>", kBar2, 0));
+  EXPECT_TRUE(RowShows(1, "X.PCX", kC1, kBar1));
+}
+
 TEST_F(DirBoxTest, HeldKeysActOncePerPause) {
   std::vector<std::string> names;
   for (int i = 0; i < 60; ++i) names.push_back("SUB/F" + std::to_string(10 + i) + ".PCX");
