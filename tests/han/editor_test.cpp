@@ -181,6 +181,19 @@ TEST_F(EditorTest, CharacterTypedWhileLeftIsHeldAtTheStartGoesInAtOnce) {
   EXPECT_EQ(Text(), "ZNAME");
 }
 
+// No idle pause: the editor polls at every service point, so Enter ends it
+// within the millisecond it goes down.
+TEST_F(EditorTest, EnterEndsItAtOnce) {
+  Propose("NAME", 12);
+  for (const std::uint64_t after : {200, 201, 202, 203, 204}) {
+    const std::uint64_t at = pc::testing::NowMs() + after;
+    pc::testing::ScheduleTap(at, kEnter, 40);
+    EXPECT_EQ(han.In(Buffer(), 12, kX0, kY0, kCharColor, kBackColor, kCur, 0), 0);
+    EXPECT_LE(pc::testing::NowMs(), at + 1) << after;
+    pc::delay(100);  // Enter goes up
+  }
+}
+
 TEST_F(EditorTest, CursorBarLiesUnderItsCell) {
   Propose("ABC", 12);
   Type({});

@@ -60,5 +60,24 @@ TEST_F(Commands, LoadFadesOutThenIn) {
   fs::current_path(saved);
 }
 
+// Help: a fade-out (delay 20: 100 ms), the help picture fading in (delay 50:
+// 250 ms) with a 100 ms beep; after a new key a fade-out (delay 10: 50 ms)
+// and the picture fading in again (250 ms).
+TEST_F(Commands, HelpFadesAtItsPace) {
+  constexpr pc::detail::PcKey kSpace = 0x39;
+  pc::testing::ScheduleTap(1000, kSpace, 50);
+  app::HelpScreen();
+  const std::uint64_t end = pc::testing::NowMs();
+  EXPECT_GE(end, 1000u + 50 + 250);
+  EXPECT_LT(end, 1000u + 50 + 250 + 20);
+  const auto tones = pc::testing::Tones();
+  ASSERT_EQ(tones.size(), 1u);
+  EXPECT_EQ(tones[0].start_ms, 100u + 250);
+  EXPECT_EQ(tones[0].hz, 2000u);
+  EXPECT_EQ(tones[0].duration_ms, 100u);
+  std::vector<std::uint8_t> shown(palette, palette + 768);
+  EXPECT_EQ(pc::testing::Dac(), shown) << "the picture's colours again";
+}
+
 }  // namespace
 }  // namespace hostile
