@@ -169,6 +169,18 @@ TEST_F(LoadTest, ShortFileDecodesWhatItHas) {
   ASSERT_EQ(LoadFile(file), 0);
   EXPECT_TRUE(std::all_of(Frame(), Frame() + 101 * 320, [](auto c) { return c == 0x21; }));
   EXPECT_TRUE(std::all_of(Frame() + 101 * 320, Frame() + pc::kFrameBytes, [](auto c) { return c == kKept; }));
+
+  // A run of 55h first, and the file's last byte a count inside the first
+  // line: its missing value draws nothing, not the run's value again.
+  std::fill(memory.begin(), memory.end(), kKept);
+  Bytes tail{0xC2, 0x55};
+  tail.insert(tail.end(), 800, 0x21);
+  tail.push_back(0xC3);
+  tail[tail.size() - 769] = 0x0C;  // passes for a trailer
+  ASSERT_EQ(LoadFile(Concat({MakeHeaderBytes({0, 0, 319, 199}), tail})), 0);
+  EXPECT_EQ(Frame()[1], 0x55);
+  EXPECT_EQ(Frame()[801], 0x21);
+  EXPECT_TRUE(std::all_of(Frame() + 802, Frame() + pc::kFrameBytes, [](auto c) { return c == kKept; }));
   ExpectGuardsIntact();
 }
 
