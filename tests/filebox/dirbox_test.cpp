@@ -209,6 +209,15 @@ TEST_F(DirBoxTest, FirstCallShowsTheListAndEscLeavesTheBuffer) {
   EXPECT_STREQ(file, "UNCHANGED");
   EXPECT_EQ(numFile, 6);
   ExpectWindow({"<..>", "<A>", "<B>", "X.PCX", "Y.PCX", "", "", ""}, 0);
+  // The highlight bar spans columns 105..210 and rows 54..63.
+  for (const int y : {kY + 4, kY + 13}) {
+    EXPECT_EQ(Pixel(kX + 4, y), kBar1);
+    EXPECT_EQ(Pixel(kX + 5, y), 0);
+    EXPECT_EQ(Pixel(kX + 110, y), 0);
+    EXPECT_EQ(Pixel(kX + 111, y), kBar1);
+  }
+  EXPECT_EQ(Pixel(kX + 50, kY + 3), kBar1);
+  EXPECT_EQ(Pixel(kX + 50, kY + 14), kBar1);
   EXPECT_TRUE(OnlyTheBoxDrawn());
   EXPECT_TRUE(pc::testing::Tones().empty());
 }

@@ -166,6 +166,25 @@ TEST_F(EditorTest, HeldLeftStepsEvery150Milliseconds) {
   EXPECT_EQ(Text(), "ABCDE");
 }
 
+// Held Backspace removes a character every 120 ms; after Home the editor
+// pauses 200 ms, so a Right tapped and released within that is not seen.
+TEST_F(EditorTest, EraseAndJumpPauses) {
+  Propose("ABCDEFGHIJ", 12);
+  std::uint64_t t0 = pc::testing::NowMs() + 10;
+  pc::testing::ScheduleKey(t0, kBackspace, true);
+  pc::testing::ScheduleKey(t0 + 500, kBackspace, false);  // at 0, 120, 240, 360, 480
+  pc::testing::ScheduleTap(t0 + 700, kEnter, 40);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Text(), "ABCDE");
+
+  t0 = pc::testing::NowMs() + 10;
+  pc::testing::ScheduleTap(t0, kHome, 40);
+  pc::testing::ScheduleTap(t0 + 160, kRight, 30);  // up again before the pause ends
+  pc::testing::ScheduleTap(t0 + 400, kEnter, 40);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Cursor(), 0);
+}
+
 TEST_F(EditorTest, CharacterTypedWhileLeftIsHeldAtTheStartGoesInAtOnce) {
   Propose("NAME", 12);
   const std::uint64_t t0 = pc::testing::NowMs() + 10;
