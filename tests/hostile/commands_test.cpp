@@ -1,7 +1,10 @@
 // The commands' own colours, beeps and fades, called as the loop calls them.
 #include "tests/hostile/app_state.h"  // first: see platform/pc.h
+#include "han/han.h"
 
 #include <unistd.h>
+
+#include <algorithm>
 
 namespace hostile {
 namespace {
@@ -36,6 +39,59 @@ TEST_F(Commands, SaveDialogFrameColourAndBeep) {
   ASSERT_EQ(tones.size(), 1u);
   EXPECT_EQ(tones[0].hz, 3000u);
   EXPECT_EQ(tones[0].duration_ms, 10u);
+}
+
+// The read-out's text starts at column 3, one row into its panel.
+TEST_F(Commands, ReadoutTextStartsAtColumnThree) {
+  for (const int y : {1, 180}) {
+    SCOPED_TRACE(y);
+    app::y = y;
+    app::PutData();
+    // Where the glyphs' first pixels lie in their cells: the column in the
+    // first character's, the row in any of them.
+    int firstColumn = 8, firstRow = 8;
+    for (const char* p = app::buf; *p != '\0'; ++p) {
+      for (int r = 0; r < 8; ++r) {
+        for (int c = 0; c < 8; ++c) {
+          if ((english[static_cast<unsigned char>(*p) * 16 + r] & (0x80 >> c)) == 0) continue;
+          if (p == app::buf) firstColumn = std::min(firstColumn, c);
+          firstRow = std::min(firstRow, r);
+        }
+      }
+    }
+    int left = 320, top = 200;
+    for (int row = y; row <= y + 10; ++row) {
+      for (int x = 0; x <= 200; ++x) {
+        if (pc::vram[row * 320 + x] == static_cast<std::uint8_t>(app::c1)) {
+          left = std::min(left, x);
+          top = std::min(top, row);
+        }
+      }
+    }
+    EXPECT_EQ(left, 3 + firstColumn);
+    EXPECT_EQ(top, y + 1 + firstRow);
+  }
+}
+
+// A save that fails (the name is a directory's) is reported with a 250 ms
+// tone of 300 Hz and waits for a new key.
+TEST_F(Commands, FailedSaveBeepsAndWaits) {
+  constexpr pc::detail::PcKey kX = 0x2D;
+  ScratchDir dir;
+  fs::create_directory(dir / "X.PCX");
+  const fs::path saved = fs::current_path();
+  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+  pc::testing::ScheduleTap(300, kX, 50);
+  pc::testing::ScheduleTap(600, kEnter, 50);
+  pc::testing::ScheduleTap(2000, kX, 50);  // the key that ends the report
+  app::SaveRegion();
+  EXPECT_GE(pc::testing::NowMs(), 2000u);
+  const auto tones = pc::testing::Tones();
+  ASSERT_EQ(tones.size(), 2u);
+  EXPECT_EQ(tones[1].hz, 300u);
+  EXPECT_EQ(tones[1].duration_ms, 250u);
+  EXPECT_TRUE(fs::is_directory(dir / "X.PCX"));
+  fs::current_path(saved);
 }
 
 // A chosen picture: the old one fades out (delay 20: 100 ms), the new one
