@@ -22,7 +22,8 @@
 // UP, DOWN, LEFT, RIGHT, HOME, END, PGUP, PGDN, INSERT, DELETE, KP0-KP9,
 // KPENTER, KPSLASH, KPSTAR, KPMINUS, KPPLUS, KPDOT, MINUS, EQUALS, LBRACKET,
 // RBRACKET, SEMICOLON, APOSTROPHE, GRAVE, BACKSLASH, COMMA, PERIOD, SLASH,
-// PRINTSCREEN, PAUSE.
+// PRINTSCREEN, PAUSE. Any mistake, also a running time beyond the clock's
+// range (ns in 64 bits, some 584 years), is the script's first mistake.
 #pragma once
 
 #include "platform/backend.h"
