@@ -1,6 +1,7 @@
-// The chooser's paging over every list of 0 to 20 entries and every place
-// the window and the current entry can stand, against the rule told in
-// words below and worked out here by walking the list, not by clamping.
+// The chooser's paging over every list of 0 to 20 entries (and the full
+// list of 100) and every place the window and the current entry can stand,
+// against the rule told in words below, worked out from what the window
+// shows rather than from the chooser's own clamps.
 #include "filebox/paging.h"
 
 #include <gtest/gtest.h>
@@ -122,12 +123,15 @@ constexpr ListMove kMoves[] = {ListMove::kDown,  ListMove::kUp,  ListMove::kPage
                                ListMove::kEnd,   ListMove::kHome, ListMove::kWheelDown, ListMove::kWheelUp};
 
 // Every move from every position with the current entry in the window, on
-// lists of 0 to 20 entries; positions past a list's end are those a longer
-// list left behind.
+// lists of 0 to 20 entries and the full one; positions past a list's end
+// are those a longer list left behind.
 TEST(ListPaging, EveryMoveFromEveryPositionFollowsTheRule) {
+  std::vector<int> sizes;
+  for (int numFile = 0; numFile <= 20; ++numFile) sizes.push_back(numFile);
+  sizes.push_back(100);
   int differences = 0;
-  for (int numFile = 0; numFile <= 20; ++numFile) {
-    for (int startNum = 1; startNum <= 22; ++startNum) {
+  for (const int numFile : sizes) {
+    for (int startNum = 1; startNum <= std::max(22, numFile - kRowsShown); ++startNum) {
       for (int crntNum = startNum; crntNum < startNum + kRowsShown; ++crntNum) {
         for (const ListMove move : kMoves) {
           const ListPosition from{startNum, crntNum};
@@ -137,10 +141,10 @@ TEST(ListPaging, EveryMoveFromEveryPositionFollowsTheRule) {
             ADD_FAILURE() << Name(move) << " with numFile " << numFile << " from " << Text(from) << " gives "
                           << Text(got) << ", want " << Text(want);
           }
-          // Whatever happens, the current entry stays in the window and
-          // the window at entry 1 or below.
+          // Whatever happens, the current entry stays in the window, and the
+          // window between entry 1 and the list's room of 100 entries.
           if (got) {
-            EXPECT_TRUE(got->startNum >= 1 && Shows(*got, got->crntNum))
+            EXPECT_TRUE(got->startNum >= 1 && got->startNum + kRowsShown <= 100 && Shows(*got, got->crntNum))
                 << Name(move) << " with numFile " << numFile << " from " << Text(from) << " gives " << Text(got);
           }
         }
