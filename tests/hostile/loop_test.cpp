@@ -3,6 +3,8 @@
 // it, however many digits the read-out's numbers grow.
 #include "tests/hostile/app_state.h"  // first: see platform/pc.h
 
+#include <gtest/gtest.h>
+
 namespace hostile {
 namespace {
 
@@ -19,7 +21,7 @@ int brokenPasses = 0;
 
 void CountPass() {
   ++passes;
-  if (!ScreenAsPromised()) ++brokenPasses;
+  if (!test_support::ScreenAsPromised()) ++brokenPasses;
 }
 
 class FarBox : public ::testing::Test {

@@ -8,7 +8,7 @@
 
 #include "platform/pc.h"
 
-namespace screen_test {
+namespace test_support {
 
 class GuardedFrame {
  public:
@@ -33,4 +33,4 @@ class GuardedFrame {
       std::vector<unsigned char>(2 * kGuard + pc::kFrameBytes, kGuardByte);
 };
 
-}  // namespace screen_test
+}  // namespace test_support

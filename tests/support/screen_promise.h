@@ -1,5 +1,5 @@
 // The selection loop's promise between passes, checked by the hostile tests
-// and the selection fuzz target alike.
+// and the selection fuzz target alike (both link the application).
 #pragma once
 
 #include "app/app.h"
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-namespace hostile {
+namespace test_support {
 
 // True when the screen is the background frame with the size read-out and
 // the XOR box drawn on it.
@@ -24,4 +24,4 @@ inline bool ScreenAsPromised() {
   return std::memcmp(expected.data(), pc::vram, pc::kFrameBytes) == 0;
 }
 
-}  // namespace hostile
+}  // namespace test_support
