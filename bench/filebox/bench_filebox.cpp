@@ -9,15 +9,16 @@
 #include "key/key.h"
 #include "pcx/pcx.h"
 #include "platform/testing.h"
+#include "tests/support/host_files.h"
+#include "tests/support/scratch_dir.h"
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -56,22 +57,19 @@ class Folder {
   // The picture's name as the chooser shows it.
   const std::string& picture() const { return picture_; }
 
+  // Out of the folder before it goes.
   ~Folder() {
     std::error_code ignored;
     fs::current_path(fs::temp_directory_path(), ignored);
-    fs::remove_all(path_, ignored);
   }
 
  private:
   Folder(int size, Kind kind) {
-    std::string pattern = (fs::temp_directory_path() / "gawibench.XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    path_ = pattern;
     const int dirs = size >= 100 ? 10 : 0;
     for (int d = 0; d < dirs; ++d) fs::create_directory(path_ / HostName(kUpper, d).substr(0, 7));
     const int middle = (size - dirs) / 2;
     for (int f = 0; f < size - dirs; ++f) {
-      if (f != middle) std::ofstream(path_ / HostName(kind, f)) << 'x';
+      if (f != middle) test_support::WriteHostText(path_ / HostName(kind, f), "x");
     }
     WritePicture(path_ / HostName(kind, middle));
     fs::last_write_time(path_, fs::last_write_time(path_) - std::chrono::hours(1));
@@ -88,10 +86,11 @@ class Folder {
     pc::testing::Reset();
     Pcx256 pcx(0x13);
     std::vector<unsigned char> frame(pc::kFrameBytes, 7);
-    if (pcx.Save(("C:" + path.string()).c_str(), 0, 0, 9, 9, frame.data()) != 0) std::abort();
+    if (pcx.Save(test_support::DosPath(path).c_str(), 0, 0, 9, 9, frame.data()) != 0) std::abort();
   }
 
-  fs::path path_;
+  test_support::ScratchDir dir_;
+  const fs::path& path_ = dir_.path();
   std::string picture_;
 };
 
