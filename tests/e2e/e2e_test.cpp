@@ -12,8 +12,8 @@
 
 #include "pcx/pcx.h"
 #include "platform/testing.h"
-#include "tests/support/gawi_run.h"
 #include "tests/e2e/pictures.h"
+#include "tests/support/gawi_run.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/support/gawi_run.h"
 #include "tests/e2e/pictures.h"
+#include "tests/support/gawi_run.h"
 
 namespace {
 
