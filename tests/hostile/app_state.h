@@ -2,7 +2,7 @@
 // on a fresh headless machine, and the loop's promise between passes.
 #pragma once
 
-#include "platform/testing.h"  // first: see platform/pc.h
+#include "platform/testing.h"
 #include "app/app.h"
 #include "tests/support/screen_promise.h"
 

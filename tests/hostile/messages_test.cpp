@@ -2,7 +2,7 @@
 // the real gawi executable, started beside a start-up picture of each kind
 // that fails, or opening one from the chooser. The specified lines on the
 // standard output stay exactly as they were.
-#include "platform/testing.h"  // first: see platform/pc.h
+#include "platform/testing.h"
 #include "tests/support/gawi_run.h"
 #include "tests/support/host_files.h"
 #include "tests/support/pcx_bytes.h"

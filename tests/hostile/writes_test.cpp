@@ -2,7 +2,7 @@
 // keeps its links, mode and owner; saves that cannot be written (a read-only
 // file or directory, a file size limit, a full file system, a host call that
 // fails, a kill) are reported as failed and keep the old file whole.
-#include "platform/testing.h"  // first: see platform/pc.h
+#include "platform/testing.h"
 #include "pcx/pcx.h"
 #include "platform/dos_host.h"
 #include "tests/support/child.h"
