@@ -224,7 +224,10 @@ TEST_F(SdlWindow, ShowsTheFrameThroughTheDacAtFourToThree) {
       << "a window with nothing presented is black";
 
   const TestScreen screen;
+  const int drawn_before = sdl_->frames_drawn();
   backend_->Present(screen.Render());
+  // A host that falls behind draws the frame up to 100 ms later, by design.
+  ASSERT_TRUE(RunUntil([&] { return sdl_->frames_drawn() > drawn_before; }));
   SDL_SetWindowPosition(window_, 0, 0);  // a window reaching off the screen cannot be read
   const struct {
     int width, height;
