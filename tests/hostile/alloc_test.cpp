@@ -8,6 +8,11 @@
 #include "tests/hostile/app_state.h"  // first: see platform/pc.h
 #include "han/han.h"
 #include "pcx/pcx.h"
+#include "tests/support/host_files.h"
+#include "tests/support/pcx_bytes.h"
+#include "tests/support/scratch_dir.h"
+
+#include <gtest/gtest.h>
 
 #include <unistd.h>
 
@@ -15,10 +20,9 @@
 #include <cstdlib>
 #include <string>
 
-// app/main.cpp, built into this test under another name.
-int GawiMain(int argc, char* argv[]);
-
 namespace hostile {
+
+using namespace test_support;
 namespace {
 
 // What the run left, printed on stderr after the last global object has been
@@ -105,7 +109,7 @@ void Session(const ScratchDir& dir, const Phase& phase, int succeed) {
   }
   char name[] = "gawi";
   char* argv[] = {name, nullptr};
-  GawiMain(1, argv);
+  app::Run(1, argv);
   std::exit(0);
 }
 

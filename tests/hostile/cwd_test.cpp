@@ -1,15 +1,16 @@
 // The working directory that the chooser changed is the one the program
 // started in again when it ends normally.
 #include "tests/hostile/app_state.h"  // first: see platform/pc.h
+#include "tests/support/scratch_dir.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
-// app/main.cpp, built into this test under another name.
-int GawiMain(int argc, char* argv[]);
-
 namespace hostile {
+
+using namespace test_support;
 namespace {
 
 constexpr pc::detail::PcKey kEsc = 0x01;
@@ -29,7 +30,7 @@ void EnterSubdirectoryThenEnd(const fs::path& dir) {
   ScheduleTap(3500, kEsc, 100);    // ends the program
   char name[] = "gawi";
   char* argv[] = {name, nullptr};
-  GawiMain(1, argv);
+  app::Run(1, argv);
   std::exit(fs::current_path() == dir ? 0 : 1);
 }
 

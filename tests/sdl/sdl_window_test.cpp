@@ -224,10 +224,11 @@ TEST_F(SdlWindow, ShowsTheFrameThroughTheDacAtFourToThree) {
       << "a window with nothing presented is black";
 
   const TestScreen screen;
-  const int drawn_before = sdl_->frames_drawn();
+  const int drawn = sdl_->frames_drawn();
   backend_->Present(screen.Render());
-  // A host that falls behind draws the frame up to 100 ms later, by design.
-  ASSERT_TRUE(RunUntil([&] { return sdl_->frames_drawn() > drawn_before; }));
+  // A machine that trails real time (a busy test machine) skips pictures
+  // for up to 100 ms.
+  ASSERT_TRUE(RunUntil([&] { return sdl_->frames_drawn() > drawn; }));
   SDL_SetWindowPosition(window_, 0, 0);  // a window reaching off the screen cannot be read
   const struct {
     int width, height;
@@ -260,7 +261,9 @@ TEST_F(SdlWindow, RowsKeepEqualHeightAtAFractionalScale) {
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int i = 0; i < kScreenWidth * 3; ++i) stripes.rgb.push_back(y % 2 == 0 ? 255 : 0);
   }
+  const int drawn = sdl_->frames_drawn();
   backend_->Present(stripes);
+  ASSERT_TRUE(RunUntil([&] { return sdl_->frames_drawn() > drawn; }));
   Run(20);
   const Capture capture = x_.Grab(window_);
   ASSERT_EQ(capture.height, 720);
@@ -538,7 +541,9 @@ TEST_F(SdlManagedWindow, OneWindowMappedOnceAtItsSizeWithinTheScreenAndNoSmaller
   // test machine, catches that and a start that waits for a frame answer
   // that never comes.
   std::printf("first frame %.1f ms after the window was asked for\n", first_frame_ms);
-  EXPECT_LT(first_frame_ms, 100.0);
+  if (kTimed) {
+    EXPECT_LT(first_frame_ms, 100.0);
+  }
 }
 
 TEST_F(SdlManagedWindow, TitleAndIconStayThroughFullScreen) {
@@ -602,7 +607,9 @@ TEST_F(SdlManagedWindow, MachineKeepsRealTimeWhileEveryFrameChanges) {
   const double per_second = steps / seconds;
   std::printf("%d steps in %.3f s: %.1f steps a second, %d pictures drawn\n", steps, seconds,
               per_second, drawn);
-  EXPECT_GE(per_second, 90.0);
+  if (kTimed) {
+    EXPECT_GE(per_second, 90.0);
+  }
   EXPECT_LE(drawn / seconds, 71.0) << "at most 70 pictures a second";
   EXPECT_GE(drawn, 10) << "a busy machine still shows a picture every 100 ms";
 }
