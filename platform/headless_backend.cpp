@@ -24,13 +24,8 @@
 //   move X Y                     the mouse pointer to screen pixel (X, Y)
 //   press BUTTON / release BUTTON  a mouse button (LEFT, RIGHT, MIDDLE)
 //   wheel STEPS                  the mouse wheel, positive towards the user
-// KEY names: letters, digits, F1-F12, ESC, ENTER, SPACE, TAB, BACKSPACE,
-// LSHIFT, RSHIFT, LCTRL, RCTRL, LALT, RALT, CAPSLOCK, NUMLOCK, SCROLLLOCK,
-// UP, DOWN, LEFT, RIGHT, HOME, END, PGUP, PGDN, INSERT, DELETE, KP0-KP9,
-// KPENTER, KPSLASH, KPSTAR, KPMINUS, KPPLUS, KPDOT, MINUS, EQUALS, LBRACKET,
-// RBRACKET, SEMICOLON, APOSTROPHE, GRAVE, BACKSLASH, COMMA, PERIOD, SLASH,
-// PRINTSCREEN, PAUSE. Relative host paths are taken from the directory the
-// process started in.
+// KEY names are those of kPcKeys (pc_keys.h). Relative host paths are taken
+// from the directory the process started in.
 //
 // A key script is a regular file of at most 1 MiB; anything else (a
 // directory, a device such as /dev/zero, a pipe) is refused, exit status 2.
@@ -64,7 +59,7 @@ constexpr std::uint64_t kTestingIdleLimitMs = 60'000;
 constexpr std::uint64_t kLastScriptMs = UINT64_MAX / kNsPerMs - kScriptIdleLimitMs - kTapGapMs;
 constexpr std::uintmax_t kMaxScriptBytes = 1 << 20;
 
-constexpr PcKey kLeftShift = 0x2A;
+constexpr PcKey kLeftShift = KeyNamed("LSHIFT");
 
 [[noreturn]] void ScriptError(const std::filesystem::path& script, int line,
                               const std::string& what) {
