@@ -27,8 +27,12 @@ struct PcKeyEntry {
   constexpr PcKey key() const { return static_cast<PcKey>(prefix << 8 | code); }
 };
 
-// In the order of their codes. Backslash is there twice: the ISO keyboard's
-// key left of Enter sits at the US backslash's place and sends its code.
+// In the order of their codes: those of the original 83-key keyboard, the
+// 102-key keyboard's and the Japanese and Brazilian keyboards' additions,
+// then the grey keys that the enhanced keyboard added beside older ones,
+// which send E0h first. Backslash is there twice: the ISO keyboard's key
+// left of Enter sits at the US backslash's place and sends its code. The
+// comments give SDL's names of the host keys.
 inline constexpr PcKeyEntry kPcKeys[] = {
     {"ESC", 0, 0x01, 41, 0, 0},              // ESCAPE
     {"1", 0, 0x02, 30, '1', '!'},            // 1
@@ -73,7 +77,7 @@ inline constexpr PcKeyEntry kPcKeys[] = {
     {"GRAVE", 0, 0x29, 53, '`', '~'},        // GRAVE
     {"LSHIFT", 0, 0x2A, 225, 0, 0},          // LSHIFT
     {"BACKSLASH", 0, 0x2B, 49, '\\', '|'},   // BACKSLASH
-    {"BACKSLASH", 0, 0x2B, 50, '\\', '|'},   // NONUSHASH
+    {"BACKSLASH", 0, 0x2B, 50, '\\', '|'},   // NONUSHASH, the ISO key left of Enter
     {"Z", 0, 0x2C, 29, 'z', 'Z'},            // Z
     {"X", 0, 0x2D, 27, 'x', 'X'},            // X
     {"C", 0, 0x2E, 6, 'c', 'C'},             // C
@@ -114,15 +118,15 @@ inline constexpr PcKeyEntry kPcKeys[] = {
     {"KP3", 0, 0x51, 91, 0, 0},              // KP_3
     {"KP0", 0, 0x52, 98, 0, 0},              // KP_0
     {"KPDOT", 0, 0x53, 99, 0, 0},            // KP_PERIOD
-    {"102ND", 0, 0x56, 100, 0, 0},           // NONUSBACKSLASH
+    {"102ND", 0, 0x56, 100, 0, 0},           // NONUSBACKSLASH, beside left Shift
     {"F11", 0, 0x57, 68, 0, 0},              // F11
     {"F12", 0, 0x58, 69, 0, 0},              // F12
-    {"KANA", 0, 0x70, 136, 0, 0},            // INTERNATIONAL2
-    {"RO", 0, 0x73, 135, 0, 0},              // INTERNATIONAL1
+    {"KANA", 0, 0x70, 136, 0, 0},            // INTERNATIONAL2, Katakana/Hiragana
+    {"RO", 0, 0x73, 135, 0, 0},              // INTERNATIONAL1, also ABNT2 slash beside right Shift
     {"HENKAN", 0, 0x79, 138, 0, 0},          // INTERNATIONAL4
     {"MUHENKAN", 0, 0x7B, 139, 0, 0},        // INTERNATIONAL5
     {"YEN", 0, 0x7D, 137, 0, 0},             // INTERNATIONAL3
-    {"KPCOMMA", 0, 0x7E, 133, 0, 0},         // KP_COMMA
+    {"KPCOMMA", 0, 0x7E, 133, 0, 0},         // KP_COMMA, ABNT2 keypad dot
     {"KPENTER", 0xE0, 0x1C, 88, 0, 0},       // KP_ENTER
     {"RCTRL", 0xE0, 0x1D, 228, 0, 0},        // RCTRL
     {"KPSLASH", 0xE0, 0x35, 84, 0, 0},       // KP_DIVIDE
