@@ -25,7 +25,9 @@
 //   press BUTTON / release BUTTON  a mouse button (LEFT, RIGHT, MIDDLE)
 //   wheel STEPS                  the mouse wheel, positive towards the user
 // KEY names are those of kPcKeys (pc_keys.h). Relative host paths are taken
-// from the directory the process started in.
+// from the directory the process started in. Any mistake, also a running
+// time beyond the clock's range (ns in 64 bits, some 584 years), stops the
+// run with exit status 2.
 //
 // A key script is a regular file of at most 1 MiB; anything else (a
 // directory, a device such as /dev/zero, a pipe) is refused, exit status 2.

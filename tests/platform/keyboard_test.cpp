@@ -139,6 +139,23 @@ TEST_F(KeyboardTest, LocksToggleOnTheirMakeCodeNotOnRepeats) {
   }
 }
 
+// Each lock key has its own held state: one lock held does not stop another.
+TEST_F(KeyboardTest, ALockHeldLeavesTheOthersFree) {
+  struct Case {
+    PcKey held, tapped;
+    int bits;
+  };
+  for (const Case c : {Case{kCapsLock, kNumLock, 0x60}, Case{kNumLock, kScrollLock, 0x30},
+                       Case{kScrollLock, kCapsLock, 0x50}, Case{kCapsLock, kInsert, 0xC0}}) {
+    SetUp();
+    ScheduleKey(10, c.held, true);
+    ScheduleTap(100, c.tapped, 50);
+    ScheduleKey(300, c.held, false);
+    pc::delay(400);
+    EXPECT_EQ(Shift() & 0xFF, c.bits) << "held " << c.held << ", tapped " << c.tapped;
+  }
+}
+
 TEST_F(KeyboardTest, KeypadZeroTypesADigitWithNumLockAndTogglesInsertWithout) {
   pc::detail::SetLockStates(false, true, false);
   ScheduleTap(10, kPad0);
