@@ -2,12 +2,18 @@
 #include "tests/hostile/app_state.h"  // first: see platform/pc.h
 #include "han/han.h"
 #include "platform/pc_keys.h"
+#include "tests/support/host_files.h"
+#include "tests/support/pcx_bytes.h"
+#include "tests/support/scratch_dir.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 
 namespace hostile {
+
+using namespace test_support;
 namespace {
 
 constexpr pc::PcKey kEsc = pc::KeyNamed("ESC");

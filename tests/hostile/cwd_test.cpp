@@ -2,12 +2,16 @@
 // started in again when it ends normally.
 #include "tests/hostile/app_state.h"  // first: see platform/pc.h
 #include "platform/pc_keys.h"
+#include "tests/support/scratch_dir.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
 namespace hostile {
+
+using namespace test_support;
 namespace {
 
 constexpr pc::PcKey kEsc = pc::KeyNamed("ESC");

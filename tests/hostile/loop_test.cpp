@@ -4,6 +4,8 @@
 #include "tests/hostile/app_state.h"  // first: see platform/pc.h
 #include "platform/pc_keys.h"
 
+#include <gtest/gtest.h>
+
 namespace hostile {
 namespace {
 
@@ -25,7 +27,7 @@ class FarBox : public ::testing::Test {
     app::StartSelectionLoop();
     while (app::SelectionPass()) {
       ++passes;
-      if (!ScreenAsPromised()) ++brokenPasses;
+      if (!test_support::ScreenAsPromised()) ++brokenPasses;
     }
   }
 
