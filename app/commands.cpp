@@ -9,6 +9,7 @@
 #include "filebox/filebox.h"
 #include "filebox/filename.h"
 #include "han/johab.h"
+#include "key/keys.h"
 #include "platform/pc.h"
 
 #include <cstring>
@@ -17,10 +18,7 @@ namespace app {
 
 namespace {
 
-constexpr std::uint8_t kEsc = 0x01;
 constexpr std::size_t kPathBytes = 100;
-constexpr std::uint8_t kUp = 0x48;
-constexpr std::uint8_t kDown = 0x50;
 
 // A count that would not fit the name: a short low tone, the name unchanged.
 constexpr unsigned kCountRefusedHz = 200;

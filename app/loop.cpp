@@ -5,27 +5,12 @@
 #include <cstring>
 
 #include "app/app.h"
+#include "key/keys.h"
 #include "platform/pc.h"
 
 namespace app {
 
 namespace {
-
-// Scan codes the loop polls.
-constexpr std::uint8_t kEsc = 0x01;
-constexpr std::uint8_t kTab = 0x0F;
-constexpr std::uint8_t kCtrl = 0x1D;
-constexpr std::uint8_t kX = 0x2D;
-constexpr std::uint8_t kLeftShift = 0x2A;
-constexpr std::uint8_t kRightShift = 0x36;
-constexpr std::uint8_t kAlt = 0x38;
-constexpr std::uint8_t kF1 = 0x3B;
-constexpr std::uint8_t kF2 = 0x3C;
-constexpr std::uint8_t kF3 = 0x3D;
-constexpr std::uint8_t kUp = 0x48;
-constexpr std::uint8_t kLeft = 0x4B;
-constexpr std::uint8_t kRight = 0x4D;
-constexpr std::uint8_t kDown = 0x50;
 
 // Keys that ended a dialog or the help screen, ignored until released.
 bool ignored[128];

@@ -21,6 +21,7 @@
 #include "han/han.h"
 #include "han/johab.h"
 #include "key/key.h"
+#include "key/keys.h"
 #include "platform/pc.h"
 #include "screen/screen.h"
 
@@ -42,16 +43,6 @@ constexpr int kFolderRight = 105;
 
 constexpr unsigned kRefusedHz = 300;
 constexpr unsigned kRefusedMs = 250;
-
-constexpr std::uint8_t kEsc = 0x01;
-constexpr std::uint8_t kEnter = 0x1C;
-constexpr std::uint8_t kHome = 0x47;
-constexpr std::uint8_t kUp = 0x48;
-constexpr std::uint8_t kPgUp = 0x49;
-constexpr std::uint8_t kEnd = 0x4F;
-constexpr std::uint8_t kDown = 0x50;
-constexpr std::uint8_t kPgDn = 0x51;
-constexpr std::uint8_t kDel = 0x53;
 
 // Which file each entry is, and its own name in Johab.
 std::array<pc::FileId, kEntries> dirId;

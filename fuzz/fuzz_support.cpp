@@ -15,6 +15,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "platform/pc_keys.h"
+
 namespace fuzz {
 
 namespace fs = std::filesystem;
@@ -190,17 +192,24 @@ bool Protect(const std::vector<fs::path>& writable) {
 
 // ---- Key streams ------------------------------------------------------------
 
-using pc::detail::PcKey;
+using pc::KeyNamed;
+using pc::PcKey;
 
 // The keys that the loop, the dialogs and the chooser read, and keys around
-// them. E0xx are the grey keys, the others the main block and the keypad.
+// them: the grey keys, the main block and the keypad.
 constexpr PcKey kKeys[] = {
-    0x01,   0x1C,   0xE01C, 0x0E, 0x0F,   0x39,   0xE048, 0xE050, 0xE04B, 0xE04D, 0x48,
-    0x50,   0x4B,   0x4D,   0x47, 0x4F,   0x49,   0x51,   0x53,   0x52,   0xE047, 0xE04F,
-    0xE049, 0xE051, 0xE053, 0x1D, 0xE01D, 0x38,   0xE038, 0x2A,   0x36,   0x3A,   0x45,
-    0x46,   0x3B,   0x3C,   0x3D, 0x3E,   0x2D,   0x1E,   0x30,   0x2E,   0x19,   0x14,
-    0x02,   0x0B,   0x09,   0x34, 0x35,   0x2B,   0x27,   0x0C,   0x29,   0x1A,   0x28,
-    pc::detail::kPrintScreen,     pc::detail::kPause,
+    KeyNamed("ESC"), KeyNamed("ENTER"), KeyNamed("KPENTER"), KeyNamed("BACKSPACE"), KeyNamed("TAB"),
+    KeyNamed("SPACE"), KeyNamed("UP"), KeyNamed("DOWN"), KeyNamed("LEFT"), KeyNamed("RIGHT"),
+    KeyNamed("KP8"), KeyNamed("KP2"), KeyNamed("KP4"), KeyNamed("KP6"), KeyNamed("KP7"),
+    KeyNamed("KP1"), KeyNamed("KP9"), KeyNamed("KP3"), KeyNamed("KPDOT"), KeyNamed("KP0"),
+    KeyNamed("HOME"), KeyNamed("END"), KeyNamed("PGUP"), KeyNamed("PGDN"), KeyNamed("DELETE"),
+    KeyNamed("LCTRL"), KeyNamed("RCTRL"), KeyNamed("LALT"), KeyNamed("RALT"), KeyNamed("LSHIFT"),
+    KeyNamed("RSHIFT"), KeyNamed("CAPSLOCK"), KeyNamed("NUMLOCK"), KeyNamed("SCROLLLOCK"),
+    KeyNamed("F1"), KeyNamed("F2"), KeyNamed("F3"), KeyNamed("F4"), KeyNamed("X"), KeyNamed("A"),
+    KeyNamed("B"), KeyNamed("C"), KeyNamed("P"), KeyNamed("T"), KeyNamed("1"), KeyNamed("0"),
+    KeyNamed("8"), KeyNamed("PERIOD"), KeyNamed("SLASH"), KeyNamed("BACKSLASH"),
+    KeyNamed("SEMICOLON"), KeyNamed("MINUS"), KeyNamed("GRAVE"), KeyNamed("LBRACKET"),
+    KeyNamed("APOSTROPHE"), KeyNamed("PRINTSCREEN"), KeyNamed("PAUSE"),
 };
 constexpr int kKeyCount = static_cast<int>(std::size(kKeys));
 
@@ -300,7 +309,7 @@ std::uint64_t ScheduleKeyStream(Input& input, std::uint64_t start_ms, int escape
   t::ScheduleBytes(at + 1, breaks);
   for (int i = 0; i < escapes; ++i) {
     at += 700;
-    t::ScheduleTap(at, 0x01, 150);
+    t::ScheduleTap(at, KeyNamed("ESC"), 150);
   }
   t::SetHangLimit(kHangLimitMs);
   return at;

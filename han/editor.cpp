@@ -1,21 +1,12 @@
 // HAN: the one-line text editor.
 #include "han/han.h"
 #include "key/key.h"
+#include "key/keys.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace {
-
-// Key numbers the editor polls in the key-down table.
-constexpr int kEsc = 0x01;
-constexpr int kEnter = 0x1C;
-constexpr int kLeft = 0x4B;
-constexpr int kRight = 0x4D;
-constexpr int kEnd = 0x4F;
-constexpr int kHome = 0x47;
-constexpr int kDelete = 0x53;
-constexpr int kBackspace = 0x0E;
 
 // Pauses after an action, so that a held key repeats at a steady rate.
 constexpr unsigned kMovePauseMs = 150;
@@ -95,7 +86,7 @@ std::int16_t Hangul::In(char* in, std::int16_t len, std::int16_t x, std::int16_t
       moveCursor(endPointer, kJumpPauseMs);
     } else if (scan[kHome] != 0) {
       moveCursor(0, kJumpPauseMs);
-    } else if (scan[kDelete] != 0 && pointer < std::max<int>(len, 12)) {  // also in long fields
+    } else if (scan[kDel] != 0 && pointer < std::max<int>(len, 12)) {  // also in long fields
       flag = 1;
       const bool removed = pointer < endPointer;
       if (removed) std::memmove(in + pointer, in + pointer + 1, endPointer - pointer);

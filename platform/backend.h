@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc_keys.h"
+
 namespace pc::detail {
 
-// A physical PC key as its set-1 make code; 0xE000 | code for the keys that
-// send the E0h prefix. Print Screen is 0xE037 and Pause 0xE11D (sent as
-// E1 1D 45 E1 9D C5 on press, nothing on release).
-using PcKey = std::uint16_t;
-inline constexpr PcKey kPrintScreen = 0xE037;
-inline constexpr PcKey kPause = 0xE11D;
+using pc::PcKey;
+// The two keys whose bytes follow rules of their own.
+inline constexpr PcKey kPrintScreen = KeyNamed("PRINTSCREEN");
+inline constexpr PcKey kPause = KeyNamed("PAUSE");
 
 // The machine clock counts nanoseconds and moves in ticks of 1 ms.
 inline constexpr std::uint64_t kNsPerMs = 1'000'000;
@@ -88,8 +88,8 @@ constexpr std::uint8_t Expand6To8(unsigned c) {
 }
 std::uint64_t NowNs();
 
-// Key names used by scripts: "ESC", "F1", "A", "LEFT", "LCTRL", "KP8", ...
-// Returns false for an unknown name.
+// The key of that name in kPcKeys (pc_keys.h), in any case. Returns false
+// for an unknown name.
 bool KeyFromName(const std::string& name, PcKey& key);
 // The key of a US PC keyboard that types c, and whether with Shift (letters:
 // lower case without). False for a character it cannot type.

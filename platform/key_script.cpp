@@ -16,7 +16,7 @@ constexpr std::uint64_t kTapGapMs = 30;
 // clock (ns in 64 bits).
 constexpr std::uint64_t kLastScriptMs = UINT64_MAX / kNsPerMs - kScriptIdleLimitMs - kTapGapMs;
 
-constexpr PcKey kLeftShift = 0x2A;
+constexpr PcKey kLeftShift = KeyNamed("LSHIFT");
 
 class Parser {
  public:

@@ -17,13 +17,9 @@
 //   move X Y                     the mouse pointer to screen pixel (X, Y)
 //   press BUTTON / release BUTTON  a mouse button (LEFT, RIGHT, MIDDLE)
 //   wheel STEPS                  the mouse wheel, positive towards the user
-// KEY names: letters, digits, F1-F12, ESC, ENTER, SPACE, TAB, BACKSPACE,
-// LSHIFT, RSHIFT, LCTRL, RCTRL, LALT, RALT, CAPSLOCK, NUMLOCK, SCROLLLOCK,
-// UP, DOWN, LEFT, RIGHT, HOME, END, PGUP, PGDN, INSERT, DELETE, KP0-KP9,
-// KPENTER, KPSLASH, KPSTAR, KPMINUS, KPPLUS, KPDOT, MINUS, EQUALS, LBRACKET,
-// RBRACKET, SEMICOLON, APOSTROPHE, GRAVE, BACKSLASH, COMMA, PERIOD, SLASH,
-// PRINTSCREEN, PAUSE. Any mistake, also a running time beyond the clock's
-// range (ns in 64 bits, some 584 years), is the script's first mistake.
+// KEY names are those of kPcKeys (pc_keys.h). Any mistake, also a running
+// time beyond the clock's range (ns in 64 bits, some 584 years), is the
+// script's first mistake.
 #pragma once
 
 #include "platform/backend.h"

@@ -33,11 +33,11 @@ void SetHangLimit(std::uint64_t ms) { Backend().SetIdleLimit(ms); }
 
 std::uint64_t NowMs() { return detail::NowNs() / detail::kNsPerMs; }
 
-void ScheduleKey(std::uint64_t at_ms, detail::PcKey key, bool down) {
+void ScheduleKey(std::uint64_t at_ms, PcKey key, bool down) {
   Backend().Schedule(at_ms, Event::Key(key, down));
 }
 
-void ScheduleTap(std::uint64_t at_ms, detail::PcKey key, std::uint64_t hold_ms) {
+void ScheduleTap(std::uint64_t at_ms, PcKey key, std::uint64_t hold_ms) {
   ScheduleKey(at_ms, key, true);
   ScheduleKey(at_ms + hold_ms, key, false);
 }

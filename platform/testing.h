@@ -29,11 +29,12 @@ void SetHangLimit(std::uint64_t ms);
 // Virtual time since Reset, in milliseconds (rounded down).
 std::uint64_t NowMs();
 
-// Key events at a virtual time (ms since Reset); delivered at the first
-// service point at or after that time, in the order scheduled.
-void ScheduleKey(std::uint64_t at_ms, detail::PcKey key, bool down);
+// Key events at a virtual time (ms since Reset), for keys named with
+// pc::KeyNamed (pc_keys.h); delivered at the first service point at or
+// after that time, in the order scheduled.
+void ScheduleKey(std::uint64_t at_ms, PcKey key, bool down);
 // Down at at_ms, up hold_ms later.
-void ScheduleTap(std::uint64_t at_ms, detail::PcKey key, std::uint64_t hold_ms = 120);
+void ScheduleTap(std::uint64_t at_ms, PcKey key, std::uint64_t hold_ms = 120);
 // Raw scan-code bytes, delivered one byte per interrupt (no typematic).
 void ScheduleBytes(std::uint64_t at_ms, const std::vector<std::uint8_t>& bytes);
 // Runs action at the first service point at or after at_ms (a snapshot, a

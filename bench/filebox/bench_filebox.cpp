@@ -8,6 +8,7 @@
 #include "filebox/filebox.h"
 #include "key/key.h"
 #include "pcx/pcx.h"
+#include "platform/pc_keys.h"
 #include "platform/testing.h"
 #include "tests/support/host_files.h"
 #include "tests/support/scratch_dir.h"
@@ -146,7 +147,7 @@ void BM_DirBoxFirstOpening(benchmark::State& state) {
   pc::BiosSetMode(0x13);
   SetInterrupt();
   // Esc held throughout: each call returns on its first look at the keys.
-  pc::testing::ScheduleKey(0, 0x01, true);
+  pc::testing::ScheduleKey(0, pc::KeyNamed("ESC"), true);
   pc::delay(1);
   char file[13] = "";
   for (auto _ : state) {

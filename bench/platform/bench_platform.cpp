@@ -1,6 +1,7 @@
 // The headless machine's own costs, per second of virtual time where that is
 // what the program spends: a run's speed is bounded by these.
 #include "platform/pc.h"
+#include "platform/pc_keys.h"
 #include "platform/testing.h"
 
 #include <benchmark/benchmark.h>
@@ -65,7 +66,7 @@ void BM_KeyTaps(benchmark::State& state) {
   std::uint64_t taps = 0;
   for (auto _ : state) {
     for (int i = 0; i < 100; ++i) {
-      pc::testing::ScheduleTap(pc::testing::NowMs() + 1, 0x1E, 5);
+      pc::testing::ScheduleTap(pc::testing::NowMs() + 1, pc::KeyNamed("A"), 5);
       pc::delay(10);
     }
     taps += 100;

@@ -5,6 +5,7 @@
 #include "han/han.h"
 #include "key/key.h"
 #include "platform/pc.h"
+#include "platform/pc_keys.h"
 #include "platform/testing.h"
 #include "tests/support/host_files.h"
 #include "tests/support/machine.h"
@@ -40,15 +41,15 @@ constexpr std::uint8_t kC2 = 4;
 constexpr std::uint8_t kBorder = 5;
 constexpr std::uint8_t kPicture = 7;
 
-constexpr pc::detail::PcKey kEsc = 0x01;
-constexpr pc::detail::PcKey kEnter = 0x1C;
-constexpr pc::detail::PcKey kHome = 0x47;
-constexpr pc::detail::PcKey kUp = 0x48;
-constexpr pc::detail::PcKey kPgUp = 0x49;
-constexpr pc::detail::PcKey kEnd = 0x4F;
-constexpr pc::detail::PcKey kDown = 0x50;
-constexpr pc::detail::PcKey kPgDn = 0x51;
-constexpr pc::detail::PcKey kDel = 0x53;
+constexpr pc::PcKey kEsc = pc::KeyNamed("ESC");
+constexpr pc::PcKey kEnter = pc::KeyNamed("ENTER");
+constexpr pc::PcKey kHome = pc::KeyNamed("KP7");
+constexpr pc::PcKey kUp = pc::KeyNamed("KP8");
+constexpr pc::PcKey kPgUp = pc::KeyNamed("KP9");
+constexpr pc::PcKey kEnd = pc::KeyNamed("KP1");
+constexpr pc::PcKey kDown = pc::KeyNamed("KP2");
+constexpr pc::PcKey kPgDn = pc::KeyNamed("KP3");
+constexpr pc::PcKey kDel = pc::KeyNamed("KPDOT");
 
 // Shorter than every pause after a key, so that a tap acts once.
 constexpr std::uint64_t kTapMs = 50;
@@ -108,7 +109,7 @@ class DirBoxTest : public ::testing::Test {
     ASSERT_EQ(pc::chdir((root_ / cwd).c_str()), 0);
   }
 
-  static void Tap(std::uint64_t at, pc::detail::PcKey key, std::uint64_t hold = kTapMs) {
+  static void Tap(std::uint64_t at, pc::PcKey key, std::uint64_t hold = kTapMs) {
     pc::testing::ScheduleTap(at, key, hold);
   }
 
@@ -267,7 +268,7 @@ TEST_F(DirBoxTest, PagingKeysMoveTheWindowAndTheHighlight) {
   Layout("SUB", names);
 
   struct Step {
-    pc::detail::PcKey key;
+    pc::PcKey key;
     Position after;
     unsigned hz;  // 0: no tone
   };
@@ -615,7 +616,7 @@ struct ListedFileCase {
   const char* what;
   std::vector<std::string> layout;  // in the working directory
   void (*meanwhile)(const fs::path& directory);
-  pc::detail::PcKey key;
+  pc::PcKey key;
   std::vector<std::string> after;  // the list when the chooser ends
   std::vector<std::string> kept;   // host files there at the end
   bool refused;

@@ -3,6 +3,7 @@
 // as large as it must be.
 #include "han_fixture.h"  // first: see there
 #include "key/key.h"
+#include "platform/pc_keys.h"
 
 #include <string>
 #include <vector>
@@ -10,11 +11,14 @@
 namespace han_test {
 namespace {
 
-using pc::detail::PcKey;
+using pc::KeyNamed;
+using pc::PcKey;
 
-// Keys by their make codes; the editing keys as on the keypad.
-constexpr PcKey kEsc = 0x01, kEnter = 0x1C, kLeft = 0x4B, kRight = 0x4D, kHome = 0x47,
-                kEnd = 0x4F, kDelete = 0x53, kBackspace = 0x0E, kA = 0x1E, kX = 0x2D, kZ = 0x2C;
+// The editing keys as on the keypad.
+constexpr PcKey kEsc = KeyNamed("ESC"), kEnter = KeyNamed("ENTER"), kLeft = KeyNamed("KP4"),
+                kRight = KeyNamed("KP6"), kHome = KeyNamed("KP7"), kEnd = KeyNamed("KP1"),
+                kDelete = KeyNamed("KPDOT"), kBackspace = KeyNamed("BACKSPACE"),
+                kA = KeyNamed("A"), kX = KeyNamed("X"), kZ = KeyNamed("Z");
 
 constexpr std::uint8_t kCharColor = 2;
 constexpr std::uint8_t kBackColor = 1;

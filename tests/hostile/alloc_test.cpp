@@ -8,6 +8,7 @@
 #include "tests/hostile/app_state.h"  // first: see platform/pc.h
 #include "han/han.h"
 #include "pcx/pcx.h"
+#include "platform/pc_keys.h"
 #include "tests/support/host_files.h"
 #include "tests/support/pcx_bytes.h"
 #include "tests/support/scratch_dir.h"
@@ -53,14 +54,14 @@ void TakeTones() {
   for (const pc::testing::Tone& tone : pc::testing::Tones()) report.tones += " " + std::to_string(tone.hz);
 }
 
-constexpr pc::detail::PcKey kEsc = 0x01;
-constexpr pc::detail::PcKey kEnter = 0x1C;
-constexpr pc::detail::PcKey kA = 0x1E;
-constexpr pc::detail::PcKey kB = 0x30;
-constexpr pc::detail::PcKey kF1 = 0x3B;
-constexpr pc::detail::PcKey kF2 = 0x3C;
-constexpr pc::detail::PcKey kF3 = 0x3D;
-constexpr pc::detail::PcKey kDown = 0xE050;
+constexpr pc::PcKey kEsc = pc::KeyNamed("ESC");
+constexpr pc::PcKey kEnter = pc::KeyNamed("ENTER");
+constexpr pc::PcKey kA = pc::KeyNamed("A");
+constexpr pc::PcKey kB = pc::KeyNamed("B");
+constexpr pc::PcKey kF1 = pc::KeyNamed("F1");
+constexpr pc::PcKey kF2 = pc::KeyNamed("F2");
+constexpr pc::PcKey kF3 = pc::KeyNamed("F3");
+constexpr pc::PcKey kDown = pc::KeyNamed("DOWN");
 
 // The session, in virtual milliseconds: start-up (fade-in and beep) until
 // about 1100; save A.PCX from 1500; load the file below the parent entry

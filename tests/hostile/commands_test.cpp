@@ -1,6 +1,7 @@
 // The commands' own colours, beeps and fades, called as the loop calls them.
 #include "tests/hostile/app_state.h"  // first: see platform/pc.h
 #include "han/han.h"
+#include "platform/pc_keys.h"
 #include "tests/support/host_files.h"
 #include "tests/support/pcx_bytes.h"
 #include "tests/support/scratch_dir.h"
@@ -15,9 +16,9 @@ namespace hostile {
 using namespace test_support;
 namespace {
 
-constexpr pc::detail::PcKey kEsc = 0x01;
-constexpr pc::detail::PcKey kEnter = 0x1C;
-constexpr pc::detail::PcKey kDown = 0xE050;
+constexpr pc::PcKey kEsc = pc::KeyNamed("ESC");
+constexpr pc::PcKey kEnter = pc::KeyNamed("ENTER");
+constexpr pc::PcKey kDown = pc::KeyNamed("DOWN");
 
 class Commands : public ::testing::Test {
  protected:
@@ -82,7 +83,7 @@ TEST_F(Commands, ReadoutTextStartsAtColumnThree) {
 // A save that fails (the name is a directory's) is reported with a 250 ms
 // tone of 300 Hz and waits for a new key.
 TEST_F(Commands, FailedSaveBeepsAndWaits) {
-  constexpr pc::detail::PcKey kX = 0x2D;
+  constexpr pc::PcKey kX = pc::KeyNamed("X");
   ScratchDir dir;
   fs::create_directory(dir / "X.PCX");
   const fs::path saved = fs::current_path();
@@ -126,7 +127,7 @@ TEST_F(Commands, LoadFadesOutThenIn) {
 // 250 ms) with a 100 ms beep; after a new key a fade-out (delay 10: 50 ms)
 // and the picture fading in again (250 ms).
 TEST_F(Commands, HelpFadesAtItsPace) {
-  constexpr pc::detail::PcKey kSpace = 0x39;
+  constexpr pc::PcKey kSpace = pc::KeyNamed("SPACE");
   pc::testing::ScheduleTap(1000, kSpace, 50);
   app::HelpScreen();
   const std::uint64_t end = pc::testing::NowMs();

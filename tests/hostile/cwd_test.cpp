@@ -1,6 +1,7 @@
 // The working directory that the chooser changed is the one the program
 // started in again when it ends normally.
 #include "tests/hostile/app_state.h"  // first: see platform/pc.h
+#include "platform/pc_keys.h"
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +14,10 @@ namespace hostile {
 using namespace test_support;
 namespace {
 
-constexpr pc::detail::PcKey kEsc = 0x01;
-constexpr pc::detail::PcKey kEnter = 0x1C;
-constexpr pc::detail::PcKey kF3 = 0x3D;
-constexpr pc::detail::PcKey kDown = 0xE050;
+constexpr pc::PcKey kEsc = pc::KeyNamed("ESC");
+constexpr pc::PcKey kEnter = pc::KeyNamed("ENTER");
+constexpr pc::PcKey kF3 = pc::KeyNamed("F3");
+constexpr pc::PcKey kDown = pc::KeyNamed("DOWN");
 
 void EnterSubdirectoryThenEnd(const fs::path& dir) {
   pc::testing::Reset();

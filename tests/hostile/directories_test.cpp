@@ -7,6 +7,7 @@
 #include "filebox/filebox.h"
 #include "key/key.h"
 #include "pcx/pcx.h"
+#include "platform/pc_keys.h"
 #include "tests/support/child.h"
 #include "tests/support/host_files.h"
 #include "tests/support/pcx_bytes.h"
@@ -30,12 +31,12 @@ constexpr int kX = 100;
 constexpr int kY = 50;
 constexpr unsigned char kPicture = 0x33;
 
-constexpr pc::detail::PcKey kEsc = 0x01;
-constexpr pc::detail::PcKey kEnter = 0x1C;
-constexpr pc::detail::PcKey kEnd = 0xE04F;
-constexpr pc::detail::PcKey kDown = 0xE050;
-constexpr pc::detail::PcKey kPgDn = 0xE051;
-constexpr pc::detail::PcKey kDel = 0xE053;
+constexpr pc::PcKey kEsc = pc::KeyNamed("ESC");
+constexpr pc::PcKey kEnter = pc::KeyNamed("ENTER");
+constexpr pc::PcKey kEnd = pc::KeyNamed("END");
+constexpr pc::PcKey kDown = pc::KeyNamed("DOWN");
+constexpr pc::PcKey kPgDn = pc::KeyNamed("PGDN");
+constexpr pc::PcKey kDel = pc::KeyNamed("DELETE");
 
 std::vector<std::string> Entries() {
   std::vector<std::string> entries;
@@ -66,8 +67,8 @@ class Chooser : public ::testing::Test {
   }
 
   // Keys one after another, 400 ms apart from `at` on.
-  std::uint64_t Taps(std::uint64_t at, std::initializer_list<pc::detail::PcKey> keys) {
-    for (const pc::detail::PcKey key : keys) {
+  std::uint64_t Taps(std::uint64_t at, std::initializer_list<pc::PcKey> keys) {
+    for (const pc::PcKey key : keys) {
       pc::testing::ScheduleTap(at, key, 50);
       at += 400;
     }

@@ -2,19 +2,20 @@
 // the screen stays the background frame with the read-out and the XOR box on
 // it, however many digits the read-out's numbers grow.
 #include "tests/hostile/app_state.h"  // first: see platform/pc.h
+#include "platform/pc_keys.h"
 
 #include <gtest/gtest.h>
 
 namespace hostile {
 namespace {
 
-constexpr pc::detail::PcKey kEsc = 0x01;
-constexpr pc::detail::PcKey kCtrl = 0x1D;
-constexpr pc::detail::PcKey kShift = 0x2A;
-constexpr pc::detail::PcKey kLeft = 0xE04B;
-constexpr pc::detail::PcKey kRight = 0xE04D;
-constexpr pc::detail::PcKey kUp = 0xE048;
-constexpr pc::detail::PcKey kDown = 0xE050;
+constexpr pc::PcKey kEsc = pc::KeyNamed("ESC");
+constexpr pc::PcKey kCtrl = pc::KeyNamed("LCTRL");
+constexpr pc::PcKey kShift = pc::KeyNamed("LSHIFT");
+constexpr pc::PcKey kLeft = pc::KeyNamed("LEFT");
+constexpr pc::PcKey kRight = pc::KeyNamed("RIGHT");
+constexpr pc::PcKey kUp = pc::KeyNamed("UP");
+constexpr pc::PcKey kDown = pc::KeyNamed("DOWN");
 
 class FarBox : public ::testing::Test {
  protected:

@@ -31,8 +31,8 @@ using pc::detail::ScriptEvent;
 using Kind = ScriptEvent::Kind;
 
 // The key a script names, through the same names the script uses.
-pc::detail::PcKey Named(const char* name) {
-  pc::detail::PcKey key = 0;
+pc::PcKey Named(const char* name) {
+  pc::PcKey key = 0;
   EXPECT_TRUE(pc::detail::KeyFromName(name, key)) << name;
   return key;
 }

@@ -2,38 +2,43 @@
 // program's INT 9 routine chained to the BIOS routine, and what the BIOS
 // keeps in its data area.
 #include "platform/pc.h"
+#include "platform/pc_keys.h"
 #include "platform/testing.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
+#include <set>
+#include <string_view>
 #include <vector>
 
 namespace {
 
-using pc::detail::PcKey;
+using pc::KeyNamed;
+using pc::PcKey;
 using pc::testing::NowMs;
 using pc::testing::ScheduleBytes;
 using pc::testing::ScheduleKey;
 using pc::testing::ScheduleTap;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr PcKey kA = 0x1E;
-constexpr PcKey kB = 0x30;
-constexpr PcKey kLeftShift = 0x2A;
-constexpr PcKey kRightShift = 0x36;
-constexpr PcKey kLeftCtrl = 0x1D;
-constexpr PcKey kRightCtrl = 0xE01D;
-constexpr PcKey kLeftAlt = 0x38;
-constexpr PcKey kRightAlt = 0xE038;
-constexpr PcKey kCapsLock = 0x3A;
-constexpr PcKey kNumLock = 0x45;
-constexpr PcKey kScrollLock = 0x46;
-constexpr PcKey kUp = 0xE048;
-constexpr PcKey kInsert = 0xE052;
-constexpr PcKey kPad0 = 0x52;
-constexpr PcKey kPad5 = 0x4C;
-constexpr PcKey kPad6 = 0x4D;
+constexpr PcKey kA = KeyNamed("A");
+constexpr PcKey kB = KeyNamed("B");
+constexpr PcKey kLeftShift = KeyNamed("LSHIFT");
+constexpr PcKey kRightShift = KeyNamed("RSHIFT");
+constexpr PcKey kLeftCtrl = KeyNamed("LCTRL");
+constexpr PcKey kRightCtrl = KeyNamed("RCTRL");
+constexpr PcKey kLeftAlt = KeyNamed("LALT");
+constexpr PcKey kRightAlt = KeyNamed("RALT");
+constexpr PcKey kCapsLock = KeyNamed("CAPSLOCK");
+constexpr PcKey kNumLock = KeyNamed("NUMLOCK");
+constexpr PcKey kScrollLock = KeyNamed("SCROLLLOCK");
+constexpr PcKey kUp = KeyNamed("UP");
+constexpr PcKey kInsert = KeyNamed("INSERT");
+constexpr PcKey kPad0 = KeyNamed("KP0");
+constexpr PcKey kPad5 = KeyNamed("KP5");
+constexpr PcKey kPad6 = KeyNamed("KP6");
 
 struct Seen {
   std::uint64_t ms;
@@ -166,16 +171,16 @@ TEST_F(KeyboardTest, KeypadZeroTypesADigitWithNumLockAndTogglesInsertWithout) {
 
 TEST_F(KeyboardTest, GreyKeysSendThePrefixAndTheBiosTellsThemApart) {
   ScheduleTap(10, kUp);
-  ScheduleTap(200, 0x48);  // keypad 8, Num Lock off
+  ScheduleTap(200, KeyNamed("KP8"));  // Num Lock off
   pc::delay(400);
   EXPECT_EQ(SeenBytes(), (Bytes{0xE0, 0x48, 0xE0, 0xC8, 0x48, 0xC8}));
   EXPECT_EQ(Buffered(), (std::vector<std::uint16_t>{0x48E0, 0x4800}));
 }
 
 TEST_F(KeyboardTest, PrintScreenAndPauseSendTheirSequences) {
-  ScheduleTap(10, pc::detail::kPrintScreen);
-  ScheduleKey(200, pc::detail::kPause, true);
-  ScheduleKey(1500, pc::detail::kPause, false);  // held: no repeat, no release
+  ScheduleTap(10, KeyNamed("PRINTSCREEN"));
+  ScheduleKey(200, KeyNamed("PAUSE"), true);
+  ScheduleKey(1500, KeyNamed("PAUSE"), false);  // held: no repeat, no release
   pc::delay(2000);
   EXPECT_EQ(SeenBytes(), (Bytes{0xE0, 0x2A, 0xE0, 0x37, 0xE0, 0xB7, 0xE0, 0xAA,
                                 0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}));
@@ -186,9 +191,9 @@ TEST_F(KeyboardTest, PrintScreenAndPauseSendTheirSequences) {
 // Print Screen's E0 2A is no left Shift, neither while the key is held nor
 // for a letter typed meanwhile.
 TEST_F(KeyboardTest, PrintScreenHeldIsNoShift) {
-  ScheduleKey(10, pc::detail::kPrintScreen, true);
+  ScheduleKey(10, KeyNamed("PRINTSCREEN"), true);
   ScheduleTap(100, kA, 10);
-  ScheduleKey(200, pc::detail::kPrintScreen, false);
+  ScheduleKey(200, KeyNamed("PRINTSCREEN"), false);
   pc::delay(50);
   EXPECT_EQ(Shift(), 0) << "held";
   pc::delay(100);
@@ -422,8 +427,8 @@ TEST(KeyNames, ScriptNamesMapToPhysicalKeys) {
   for (const Case c : {Case{"ESC", 0x01}, Case{"a", 0x1E}, Case{"0", 0x0B}, Case{"F11", 0x57},
                        Case{"RCTRL", 0xE01D}, Case{"KP8", 0x48}, Case{"UP", 0xE048},
                        Case{"KPENTER", 0xE01C}, Case{"GRAVE", 0x29},
-                       Case{"PRINTSCREEN", pc::detail::kPrintScreen},
-                       Case{"PAUSE", pc::detail::kPause}}) {
+                       Case{"PRINTSCREEN", 0xE037}, Case{"PAUSE", 0xE11D},
+                       Case{"102nd", 0x56}, Case{"RO", 0x73}, Case{"MENU", 0xE05D}}) {
     PcKey key = 0;
     EXPECT_TRUE(pc::detail::KeyFromName(c.name, key)) << c.name;
     EXPECT_EQ(key, c.key) << c.name;
@@ -431,6 +436,37 @@ TEST(KeyNames, ScriptNamesMapToPhysicalKeys) {
   PcKey key = 0;
   EXPECT_FALSE(pc::detail::KeyFromName("F13", key));
   EXPECT_FALSE(pc::detail::KeyFromName("", key));
+}
+
+// Every name can be written in a script and names one well-formed key, and
+// every printable character has one key that types it, with or without
+// Shift, on a US keyboard.
+TEST(KeyNames, TheTableNamesEachKeyOnceAndTypesEachCharacterOnce) {
+  constexpr std::string_view kUnshifted = "abcdefghijklmnopqrstuvwxyz`1234567890-=[]\\;',./ ";
+  std::map<std::string_view, PcKey> named;
+  for (const pc::PcKeyEntry& entry : pc::kPcKeys) {
+    const PcKey key = entry.key();
+    EXPECT_FALSE(entry.name.empty());
+    EXPECT_EQ(entry.name.find_first_of("abcdefghijklmnopqrstuvwxyz"), std::string_view::npos)
+        << entry.name << ": scripts' names are taken in upper case";
+    EXPECT_TRUE(key == 0xE11D || ((entry.prefix == 0 || entry.prefix == 0xE0) && entry.code >= 1 &&
+                                  entry.code < 0x80))
+        << entry.name;
+    const auto [at, fresh] = named.emplace(entry.name, key);
+    EXPECT_TRUE(fresh || at->second == key) << entry.name << " names two keys";
+  }
+  for (char c = 0x20; c < 0x7F; ++c) {
+    std::set<PcKey> typing;
+    for (const pc::PcKeyEntry& entry : pc::kPcKeys) {
+      if (entry.plain == c || entry.shifted == c) typing.insert(entry.key());
+    }
+    ASSERT_EQ(typing.size(), 1u) << "keys that type '" << c << "'";
+    PcKey key = 0;
+    bool shift = false;
+    ASSERT_TRUE(pc::detail::KeyForChar(c, key, shift)) << c;
+    EXPECT_EQ(key, *typing.begin()) << c;
+    EXPECT_EQ(shift, kUnshifted.find(c) == std::string_view::npos) << c;
+  }
 }
 
 }  // namespace

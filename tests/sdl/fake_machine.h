@@ -10,7 +10,7 @@
 namespace gawi_test {
 
 struct KeyEvent {
-  pc::detail::PcKey key;
+  pc::PcKey key;
   bool down;
   bool operator==(const KeyEvent&) const = default;
 };

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "platform/pc_keys.h"
 #include "platform/sdl_clock.h"
 #include "platform/sdl_keymap.h"
 #include "platform/sdl_layout.h"
@@ -79,6 +81,21 @@ TEST(SdlKeymap, EveryCodeIsWellFormedAndBelongsToOnePosition) {
   EXPECT_EQ(positions[0x2B].size(), 2u);
 }
 
+// The letters, digits, function keys and others that SDL calls by the
+// script's name sit at SDL's key of that name.
+TEST(SdlKeymap, KeysSdlNamesLikeTheScriptsSitAtSdlsKeyOfThatName) {
+  int checked = 0;
+  for (const PcKeyEntry& entry : kPcKeys) {
+    // SDL's Menu is another USB key; the PC's menu key is SDL's Application.
+    if (entry.name == "MENU") continue;
+    const SDL_Scancode named = SDL_GetScancodeFromName(std::string(entry.name).c_str());
+    if (named == SDL_SCANCODE_UNKNOWN) continue;
+    EXPECT_EQ(entry.sdl_scancode, named) << entry.name;
+    ++checked;
+  }
+  EXPECT_GE(checked, 26 + 10 + 12) << "the letters, the digits and F1-F12 at least";
+}
+
 // What a few keys type in four layouts, as the X server's keymap tells it:
 // position (the US key there) -> plain and shifted character.
 using Layout = std::map<PcKey, LayoutChars>;
@@ -94,8 +111,8 @@ const Layout kGerman = {{0x15, {'z', 'Z'}}, {0x2C, {'y', 'Y'}}, {0x0C, {0xDF, '?
 const Layout kDvorak = {{0x10, {'\'', '"'}}, {0x30, {'x', 'X'}}, {0x2C, {';', ':'}},
                         {0x1A, {'/', '?'}}};
 
-constexpr PcKey kLShift = 0x2A;
-constexpr PcKey kRShift = 0x36;
+constexpr PcKey kLShift = KeyNamed("LSHIFT");
+constexpr PcKey kRShift = KeyNamed("RSHIFT");
 
 // Taps the key at `position` with `shift` held by the user; the events the
 // PC gets between the user's Shift going down and up.

@@ -31,7 +31,7 @@ using pc::detail::FitFrame;
 using pc::detail::FrameLayout;
 using pc::detail::kScreenHeight;
 using pc::detail::kScreenWidth;
-using pc::detail::PcKey;
+using pc::PcKey;
 using pc::detail::Picture;
 
 // X key codes are Linux input codes + 8.

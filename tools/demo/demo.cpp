@@ -1,10 +1,13 @@
 // gawi_demo: draws colour bands in mode 13h, fades them in, beeps, and lets
 // the arrow keys steer a box (Shift: faster) until Esc. Space beeps; C
 // cycles the colours. Everything goes through platform/pc.h, as in a DOS
-// program: the frame at A000h, the DAC ports, INT 9 and port 60h.
+// program: the frame at A000h, the DAC ports, INT 9 and port 60h; only the
+// key numbers come from the kit.
 #include "platform/pc.h"
 
 #include <cstdint>
+
+#include "key/keys.h"
 
 namespace {
 
@@ -12,13 +15,6 @@ constexpr int kWidth = 320;
 constexpr int kHeight = 200;
 constexpr int kBoxSize = 24;
 
-constexpr std::uint8_t kEsc = 0x01;
-constexpr std::uint8_t kC = 0x2E;
-constexpr std::uint8_t kSpace = 0x39;
-constexpr std::uint8_t kUp = 0x48;
-constexpr std::uint8_t kLeft = 0x4B;
-constexpr std::uint8_t kRight = 0x4D;
-constexpr std::uint8_t kDown = 0x50;
 constexpr std::uint16_t kShiftBits = 0x0003;
 
 // Written by the keyboard routine, polled by the main loop.
