@@ -2,7 +2,6 @@
 // and a tone log. Internal to platform/ (pc::testing drives it in-process).
 #pragma once
 
-// First: the host's headers define macros with the names of pc.h's constants.
 #include "platform/machine.h"
 #include "platform/testing.h"
 

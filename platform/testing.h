@@ -2,7 +2,7 @@
 // the machine's virtual clock: nothing sleeps.
 #pragma once
 
-#include "platform/pc.h"  // first: see there
+#include "platform/pc.h"
 
 #include <cstdint>
 #include <functional>

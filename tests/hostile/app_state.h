@@ -2,7 +2,7 @@
 // on a fresh headless machine, and the loop's promise between passes.
 #pragma once
 
-#include "tests/hostile/hostile.h"  // first: see platform/pc.h
+#include "tests/hostile/hostile.h"
 #include "app/app.h"
 #include "tests/hostile/screen_promise.h"
 

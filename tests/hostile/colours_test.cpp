@@ -1,7 +1,7 @@
 // The interface colours on pictures that lack the colours searched for: the
 // read-out's text must differ from its panel and the XOR box must change the
 // picture, whatever the palette holds.
-#include "tests/hostile/hostile.h"  // first: see platform/pc.h
+#include "tests/hostile/hostile.h"
 #include "app/app.h"
 
 #include <array>

@@ -3,7 +3,7 @@
 // files, directories removed while the chooser shows them. The chooser stays
 // bounded and answers its keys, a failed change of directory is survived,
 // and nothing is drawn outside its box.
-#include "tests/hostile/hostile.h"  // first: see platform/pc.h
+#include "tests/hostile/hostile.h"
 #include "filebox/filebox.h"
 #include "key/key.h"
 #include "pcx/pcx.h"

@@ -4,7 +4,7 @@
 // namespace of their own).
 #pragma once
 
-#include "platform/testing.h"  // first: see platform/pc.h
+#include "platform/testing.h"
 
 #include <gtest/gtest.h>
 

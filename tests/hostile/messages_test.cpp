@@ -2,7 +2,7 @@
 // the real gawi executable, started beside a start-up picture of each kind
 // that fails, or opening one from the chooser. The specified lines on the
 // standard output stay exactly as they were.
-#include "tests/hostile/hostile.h"  // first: see platform/pc.h
+#include "tests/hostile/hostile.h"
 
 #include "tests/e2e/gawi_run.h"
 

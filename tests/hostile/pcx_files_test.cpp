@@ -1,7 +1,7 @@
 // PCX files that other programs wrote, or that are no PCX files at all:
 // Load gives its result and message, never writes outside the frame, and a
 // refused file leaves frame, DAC and palette as they were.
-#include "tests/hostile/hostile.h"  // first: see platform/pc.h
+#include "tests/hostile/hostile.h"
 #include "pcx/pcx.h"
 
 #include <sys/stat.h>

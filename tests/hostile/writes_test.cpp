@@ -2,7 +2,7 @@
 // keeps its links, mode and owner; saves that cannot be written (a read-only
 // file or directory, a file size limit, a full file system, a host call that
 // fails, a kill) are reported as failed and keep the old file whole.
-#include "tests/hostile/hostile.h"  // first: see platform/pc.h
+#include "tests/hostile/hostile.h"
 #include "pcx/pcx.h"
 #include "platform/dos_host.h"
 #include "tests/e2e/gawi_run.h"
