@@ -144,7 +144,7 @@ class Window {
 
   // The entry shown at screen pixel (px, py), or -1 for none.
   int EntryAt(int px, int py) const {
-    if (px < x_ + 5 || px > x_ + 110 || py < y_ + 4 || py > y_ + 3 + 10 * kRows) return -1;
+    if (px < x_ + 2 || px > x_ + 114 || py < y_ + 4 || py > y_ + 3 + 10 * kRows) return -1;
     const int entry = startNum + (py - y_ - 4) / 10;
     return entry < numFile ? entry : -1;
   }

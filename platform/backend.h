@@ -58,8 +58,9 @@ void PostKey(PcKey key, bool down);
 void ReleaseAllKeys();
 // Lock states written into the shift-state word without an interrupt.
 void SetLockStates(bool caps, bool num, bool scroll);
-// The desktop's lock states, for the shift-state word to follow once the
-// key bytes on their way are in (a lock key among them toggles its state).
+// The desktop's lock states, for the shift-state word to take on once the
+// key bytes posted so far are in (a lock key among them toggles its state)
+// and before those posted after.
 void FollowLockStates(bool caps, bool num, bool scroll);
 // A file was dropped on the window (its host path): it waits in the mailbox
 // that TakeDroppedFile empties. Directories and other non-files are ignored.

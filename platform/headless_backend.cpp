@@ -30,7 +30,8 @@
 // KPENTER, KPSLASH, KPSTAR, KPMINUS, KPPLUS, KPDOT, MINUS, EQUALS, LBRACKET,
 // RBRACKET, SEMICOLON, APOSTROPHE, GRAVE, BACKSLASH, COMMA, PERIOD, SLASH,
 // PRINTSCREEN, PAUSE. Relative host paths are taken from the directory the
-// process started in.
+// process started in. Any mistake, also a running time beyond the clock's
+// range (ns in 64 bits, some 584 years), stops the run with exit status 2.
 //
 // A key script is a regular file of at most 1 MiB; anything else (a
 // directory, a device such as /dev/zero, a pipe) is refused, exit status 2.

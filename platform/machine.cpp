@@ -128,20 +128,24 @@ void Machine::Tick() {
   if (backend != nullptr) backend->Tick(now_ns);
   keyboard.Repeat(now_ns);
   DeliverKeys();
-  if (followed_locks && !keyboard.HasByte() && !in_interrupt) {
-    SetLockStates(followed_locks->caps, followed_locks->num, followed_locks->scroll);
-    followed_locks.reset();
-  }
   PresentIfDue();
+}
+
+void Machine::FollowLocksIfDue() {
+  if (!followed_locks || followed_locks->bytes_ahead != 0 || in_interrupt) return;
+  SetLockStates(followed_locks->caps, followed_locks->num, followed_locks->scroll);
+  followed_locks.reset();
 }
 
 // The keyboard sends a byte in about a millisecond: one interrupt a tick at
 // most, so a key pressed and released at once is still seen held by a loop
 // that polls between ticks.
 void Machine::DeliverKeys() {
+  FollowLocksIfDue();
   if (!interrupts_enabled || in_interrupt || !keyboard.HasByte() || last_byte_ns == now_ns) return;
   last_byte_ns = now_ns;
   keyboard.LatchNext();
+  if (followed_locks && followed_locks->bytes_ahead > 0) --followed_locks->bytes_ahead;
   const InterruptHandler handler = vectors[9];
   if (handler == nullptr) return;
   // The CPU clears the interrupt flag on entry; IRET sets it again.
@@ -150,6 +154,7 @@ void Machine::DeliverKeys() {
   handler();
   in_interrupt = false;
   interrupts_enabled = true;
+  FollowLocksIfDue();
 }
 
 void Machine::PresentIfDue() {
@@ -225,7 +230,8 @@ std::unique_ptr<Backend> ChooseBackend() {
 std::uint64_t NowNs() { return TheMachine().now_ns; }
 
 void FollowLockStates(bool caps, bool num, bool scroll) {
-  TheMachine().followed_locks = Machine::LockStates{caps, num, scroll};
+  Machine& machine = TheMachine();
+  machine.followed_locks = Machine::FollowedLocks{caps, num, scroll, machine.keyboard.Queued()};
 }
 
 void RequestQuit(int status) {

@@ -55,6 +55,7 @@ class Keyboard {
   // Queues the typematic repeats that are due by now.
   void Repeat(std::uint64_t now_ns);
   bool HasByte() const { return !output_.empty(); }
+  std::size_t Queued() const { return output_.size(); }
   // Moves the next byte into the data port for the interrupt that reports it.
   void LatchNext();
   std::uint8_t data() const { return data_; }
@@ -112,6 +113,7 @@ struct Machine {
   void EnterServicePoint();
   void Tick();
   void DeliverKeys();
+  void FollowLocksIfDue();
   void PresentIfDue();
 
   // Clock.
@@ -140,11 +142,12 @@ struct Machine {
 
   Keyboard keyboard;
   BiosKeyboard bios_keyboard;
-  // Lock states to take on once the keyboard has sent every byte it holds.
-  struct LockStates {
+  // Lock states to take on once the key bytes queued before them are in.
+  struct FollowedLocks {
     bool caps, num, scroll;
+    std::size_t bytes_ahead;
   };
-  std::optional<LockStates> followed_locks;
+  std::optional<FollowedLocks> followed_locks;
   Speaker speaker;
   Mouse mouse;
 

@@ -2,10 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-
-#include <algorithm>
 #include <string>
 
 #include "platform/sdl_clock.h"
@@ -26,9 +25,9 @@ namespace {
 constexpr std::int64_t kStillLingerNs = 30'000'000;
 constexpr std::int64_t kMotionLingerNs = 2'000'000;
 constexpr std::int64_t kMotionNs = 250'000'000;  // since the last presented picture
-// Pictures reach the screen at most 70 times a second, when the machine is
-// ahead of real time; a machine that is behind skips them, showing one at
-// least this often.
+// Pictures reach the screen at most 70 times a second, while the machine
+// trails real time by less than a frame; a machine further behind skips
+// them, showing one at least this often.
 constexpr std::int64_t kFrameIntervalNs = 1'000'000'000 / 70;
 constexpr std::int64_t kBusyFrameIntervalNs = 100'000'000;
 // A machine too busy to wait still looks at host events this often.
@@ -72,23 +71,27 @@ bool SdlBackend::Open() {
   if ((wayland == nullptr || *wayland == '\0') && SDL_getenv("DISPLAY") != nullptr) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
+  // Drawn by SDL's own software renderer straight into the window: setting
+  // up OpenGL would take longer than the whole start, and a 320 x 200 frame
+  // enlarged needs no graphics processor. SDL_RENDER_DRIVER still chooses.
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
   sdl_started_ = true;
   // SDL's stand-ins for a display show nothing to anybody.
   const std::string driver = SDL_GetCurrentVideoDriver();
-  if (driver == "offscreen" || driver == "dummy" || driver == "evdev") {
+  if (driver == "offscreen" || driver == "dummy") {
     SDL_SetError("no display, only SDL's %s video driver", driver.c_str());
     return false;
   }
 
   // Made hidden and shown once at its final size, with the renderer that
-  // draws it, so that no other window appears on the way; made for OpenGL,
-  // which SDL's usual renderer would otherwise make it again for.
+  // draws it, so that no other window appears on the way.
   window_ = SDL_CreateWindow(kAppName, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                              kShapeWidth, kShapeHeight,
-                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                                 SDL_WINDOW_OPENGL);
+                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) return false;
+  AskForFrame(window_);
   // No vsync: a present that waits for the monitor would hold up the
   // machine clock.
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_TARGETTEXTURE);
@@ -127,7 +130,7 @@ void SdlBackend::PlaceWindow() {
                  asked_text, kMaxWindowScale);
   }
   const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
-  SDL_Rect usable{0, 0, kShapeWidth * 3, kShapeHeight * 3};
+  SDL_Rect usable{0, 0, 1920, 1080};  // a common desktop, where SDL cannot tell
   SDL_GetDisplayUsableBounds(display, &usable);
   const Borders frame = FrameBeforeShowing(window_).value_or(Borders{});
   const int scale = ChooseWindowScale({usable.w, usable.h, frame}, asked);
@@ -214,8 +217,9 @@ void SdlBackend::Tick(std::uint64_t now_ns) {
   ShowPointer();
   const ClockStep step = FollowMachineClock(host_ns, machine_ns, host_base_ns_);
   host_base_ns_ = step.base_ns;
+  const std::int64_t behind_ns = host_ns - (host_base_ns_ + machine_ns);
   if (frame_pending_ && host_ns - last_draw_ns_ >= kFrameIntervalNs &&
-      (step.due_ns != 0 || host_ns - last_draw_ns_ >= kBusyFrameIntervalNs)) {
+      (behind_ns < kFrameIntervalNs || host_ns - last_draw_ns_ >= kBusyFrameIntervalNs)) {
     ShowFrame();
   }
   if (step.due_ns != 0) {
@@ -304,25 +308,29 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
 }
 
 void SdlBackend::HandleKey(const SDL_KeyboardEvent& key) {
-  FollowDesktopLocks(static_cast<SDL_Keymod>(key.keysym.mod));
-  // The machine makes the typematic repeat itself, on its own clock.
-  if (key.repeat != 0) return;
-  if (key.keysym.scancode == SDL_SCANCODE_F11) {
-    if (key.state == SDL_PRESSED) ToggleFullScreen();
-    return;
-  }
   PcKey position = 0;
-  if (!PcKeyFromScancode(key.keysym.scancode, position)) return;
-  LayoutChars chars;
-  if (TypesCharacter(position)) {
-    // X11 tells both Shift levels; elsewhere SDL tells the plain one.
-    const bool has_char = (key.keysym.sym & SDLK_SCANCODE_MASK) == 0;
-    const LayoutChars plain{has_char ? static_cast<char32_t>(key.keysym.sym) : 0, 0};
-    chars = LayoutCharsOfX11(window_, position).value_or(plain);
+  const bool known = PcKeyFromScancode(key.keysym.scancode, position);
+  // The desktop's locks as of this event: a lock key's own toggle reaches
+  // the PC with its byte, so its new state is followed after it.
+  const bool lock_key = known && IsLockKey(position);
+  const auto mods = static_cast<SDL_Keymod>(key.keysym.mod);
+  if (!lock_key) FollowDesktopLocks(mods);
+  // The machine makes the typematic repeat itself, on its own clock.
+  if (key.repeat == 0 && key.keysym.scancode == SDL_SCANCODE_F11) {
+    if (key.state == SDL_PRESSED) ToggleFullScreen();
+  } else if (key.repeat == 0 && known) {
+    LayoutChars chars;
+    if (TypesCharacter(position)) {
+      // X11 tells both Shift levels; elsewhere SDL tells the plain one.
+      const bool has_char = (key.keysym.sym & SDLK_SCANCODE_MASK) == 0;
+      const LayoutChars plain{has_char ? static_cast<char32_t>(key.keysym.sym) : 0, 0};
+      chars = LayoutCharsOfX11(window_, position).value_or(plain);
+    }
+    for (const PcKeyEvent& event : keys_.Key(position, key.state == SDL_PRESSED, chars)) {
+      PostKey(event.key, event.down);
+    }
   }
-  for (const PcKeyEvent& event : keys_.Key(position, key.state == SDL_PRESSED, chars)) {
-    PostKey(event.key, event.down);
-  }
+  if (lock_key) FollowDesktopLocks(mods);
 }
 
 void SdlBackend::FollowDesktopLocks(SDL_Keymod mods) {
@@ -410,16 +418,21 @@ void SdlBackend::Present(const Picture& picture) {
   last_present_ns_ = HostNs();
   shown_ = picture.rgb;
   frame_pending_ = true;
+  // The first picture shows the window, at once.
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) != 0) ShowFrame();
 }
 
 void SdlBackend::ShowFrame() {
+  last_draw_ns_ = HostNs();
   Upload();
   // Shown with its first picture: a program that stops during its start-up
   // (a picture named on its command line cannot be read) shows no window.
-  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) != 0) SDL_ShowWindow(window_);
+  const bool first = (SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN) != 0;
+  if (first) SDL_ShowWindow(window_);
   Draw();
+  if (first) first_frame_ns_ = HostNs();
   frame_pending_ = false;
-  last_draw_ns_ = HostNs();
+  ++frames_drawn_;
 }
 
 void SdlBackend::Draw() {
@@ -450,7 +463,6 @@ void SdlBackend::Draw() {
     SDL_RenderCopy(renderer_, source, nullptr, &dest);
   }
   SDL_RenderPresent(renderer_);
-  if (first_frame_ns_ == 0) first_frame_ns_ = HostNs();
 }
 
 // ---- Speaker ---------------------------------------------------------------

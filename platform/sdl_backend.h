@@ -47,6 +47,8 @@ class SdlBackend final : public Backend {
   SDL_Window* window() const { return window_; }
   // Host time (HostNs) when the first picture, black, was on the screen.
   std::int64_t first_frame_ns() const { return first_frame_ns_; }
+  // Pictures drawn since the window opened.
+  int frames_drawn() const { return frames_drawn_; }
   bool has_audio() const { return audio_ != 0; }
 
  private:
@@ -97,6 +99,7 @@ class SdlBackend final : public Backend {
   std::int64_t last_draw_ns_ = 0;     // host time of the last picture drawn
   bool frame_pending_ = false;        // presented, not yet drawn
   std::int64_t first_frame_ns_ = 0;
+  int frames_drawn_ = 0;
 
   void* alsa_ = nullptr;  // ALSA's library, kept loaded while its handler is set
   SDL_AudioDeviceID audio_ = 0;

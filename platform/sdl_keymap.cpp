@@ -10,6 +10,9 @@ namespace {
 
 constexpr PcKey kLeftShift = 0x2A;
 constexpr PcKey kRightShift = 0x36;
+constexpr PcKey kCapsLock = 0x3A;
+constexpr PcKey kNumLock = 0x45;
+constexpr PcKey kScrollLock = 0x46;
 
 struct KeyMapping {
   SDL_Scancode scancode;
@@ -143,6 +146,10 @@ bool PcKeyFromScancode(SDL_Scancode scancode, PcKey& key) {
     }
   }
   return false;
+}
+
+bool IsLockKey(PcKey position) {
+  return position == kCapsLock || position == kNumLock || position == kScrollLock;
 }
 
 bool TypesCharacter(PcKey position) {

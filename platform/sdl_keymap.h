@@ -15,6 +15,9 @@ namespace pc::detail {
 // keyboard does not have (media keys, Hangul/Hanja toggles, ...).
 bool PcKeyFromScancode(SDL_Scancode scancode, PcKey& key);
 
+// Caps Lock, Num Lock and Scroll Lock.
+bool IsLockKey(PcKey position);
+
 // What a key types in the user's keyboard layout, plain and with Shift, as
 // Unicode; 0 for nothing (a dead key, no character). A shifted 0 on a key
 // with a plain character leaves Shift to the emulated PC.

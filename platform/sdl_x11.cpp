@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace pc::detail {
 namespace {
@@ -68,6 +69,20 @@ char32_t CharOfKeysym(KeySym keysym) {
 
 }  // namespace
 
+void AskForFrame(SDL_Window* window) {
+  const std::optional<X11Window> x11 = X11Of(window);
+  if (!x11) return;
+  Display* display = x11->display;
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = x11->window;
+  request.xclient.message_type = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+  request.xclient.format = 32;
+  XSendEvent(display, DefaultRootWindow(display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &request);
+  XFlush(display);
+}
+
 std::optional<Borders> FrameBeforeShowing(SDL_Window* window) {
   const std::optional<X11Window> x11 = X11Of(window);
   if (!x11) return std::nullopt;
@@ -75,13 +90,6 @@ std::optional<Borders> FrameBeforeShowing(SDL_Window* window) {
   const Window root = DefaultRootWindow(display);
   if (Property(display, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty()) return Borders{};
   if (!Supports(display, "_NET_REQUEST_FRAME_EXTENTS")) return std::nullopt;
-  XEvent request{};
-  request.xclient.type = ClientMessage;
-  request.xclient.window = x11->window;
-  request.xclient.message_type = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
-  request.xclient.format = 32;
-  XSendEvent(display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
-  XFlush(display);
   const auto limit = std::chrono::steady_clock::now() + kFrameAnswerLimit;
   do {
     const std::vector<long> extents =

@@ -12,9 +12,12 @@
 
 namespace pc::detail {
 
-// The frame the window manager will put around a window that is not yet
-// shown (_NET_REQUEST_FRAME_EXTENTS). Nothing when the display is not X11 or
-// the window manager does not answer; no frame without a window manager.
+// Asks the window manager which frame it will put around a window that is
+// not yet shown (_NET_REQUEST_FRAME_EXTENTS); FrameBeforeShowing takes the
+// answer, so that other work can be done while it comes. Nothing when the
+// display is not X11 or the window manager does not answer; no frame
+// without a window manager.
+void AskForFrame(SDL_Window* window);
 std::optional<Borders> FrameBeforeShowing(SDL_Window* window);
 
 // Sets the title as UTF-8 where SDL would pass it through the C library's

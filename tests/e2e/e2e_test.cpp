@@ -132,6 +132,11 @@ TEST(Readout, SwitchesSidesAtRow100) {
   const Image high = box.Snapshot("high.png");
   EXPECT_EQ(high.At(150, 185), blue) << "back at the bottom";
   EXPECT_EQ(high.At(150, 5), Rgb(art, art.At(150, 5)));
+  // The panel's first rows: 1 at the top, 180 at the bottom.
+  EXPECT_EQ(low.At(150, 0), Rgb(art, art.At(150, 0)));
+  EXPECT_EQ(low.At(150, 1), blue);
+  EXPECT_EQ(high.At(150, 179), Rgb(art, art.At(150, 179)));
+  EXPECT_EQ(high.At(150, 180), blue);
 }
 
 // The size read-out follows the box: cut the box at once and compare the saved

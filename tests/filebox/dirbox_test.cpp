@@ -257,6 +257,15 @@ TEST_F(DirBoxTest, FirstCallShowsTheListAndEscLeavesTheBuffer) {
   EXPECT_STREQ(file, "UNCHANGED");
   EXPECT_EQ(numFile, 6);
   ExpectWindow({"<..>", "<A>", "<B>", "X.PCX", "Y.PCX", "", "", ""}, 0);
+  // The highlight bar spans columns 102..214 and rows 54..63.
+  for (const int y : {kY + 4, kY + 13}) {
+    EXPECT_EQ(Pixel(kX + 1, y), kBar1);
+    EXPECT_EQ(Pixel(kX + 2, y), 0);
+    EXPECT_EQ(Pixel(kX + 114, y), 0);
+    EXPECT_EQ(Pixel(kX + 115, y), kBar1);
+  }
+  EXPECT_EQ(Pixel(kX + 50, kY + 3), kBar1);
+  EXPECT_EQ(Pixel(kX + 50, kY + 14), kBar1);
   EXPECT_TRUE(OnlyTheBoxDrawn());
   EXPECT_TRUE(pc::testing::Tones().empty());
 }
@@ -405,6 +414,63 @@ TEST_F(DirBoxTest, EnteringADirectoryFromAScrolledWindowStartsAtTheTop) {
   EXPECT_EQ(crntNum, 1);
   ExpectWindow({"<..>", "IN.PCX", "", "", "", "", "", ""}, 0);
   EXPECT_TRUE(OnlyTheBoxDrawn());
+}
+
+// On a palette without pure yellow the names still take the entry nearest to
+// it; only a text colour that falls on the panel's is replaced.
+TEST_F(DirBoxTest, NamesTakeTheNearestColoursOnAnyPalette) {
+  for (int i = 0; i < 256; ++i) SetDac(static_cast<std::uint8_t>(i), 63, 0, 0);
+  SetDac(kBar1, 20, 20, 40);
+  SetDac(kBar2, 10, 10, 20);
+  SetDac(kC1, 50, 50, 10);
+  SetDac(kC2, 63, 63, 63);
+  SetDac(kBorder, 20, 20, 63);
+  Layout("SUB", {"SUB/X.PCX", "SUB/Y.PCX"});
+  Tap(1000, kEsc);
+  char file[13] = "";
+  ASSERT_EQ(Run(file), -1);
+  ExpectWindow({"<..>", "X.PCX", "Y.PCX", "", "", "", "", ""}, 0);
+  EXPECT_TRUE(OnlyTheBoxDrawn());
+}
+
+// A held key acts once per pause: 100 ms for Up and Down, a 10 ms tone and
+// 200 ms for the paging keys.
+// White in entry 0, the highlight bar's colour: the highlighted name takes
+// the entry farthest from it instead, so that it shows.
+TEST_F(DirBoxTest, HighlightedNameShowsWhenWhiteIsEntryZero) {
+  for (int i = 0; i < 256; ++i) SetDac(static_cast<std::uint8_t>(i), 63, 0, 0);
+  SetDac(0, 63, 63, 63);
+  SetDac(kBar1, 0, 0, 50);
+  SetDac(kBar2, 0, 0, 30);  // the farthest from white
+  SetDac(kC1, 63, 63, 0);
+  SetDac(kBorder, 20, 20, 63);
+  Layout("SUB", {"SUB/X.PCX"});
+  Tap(1000, kEsc);
+  char file[13] = "";
+  ASSERT_EQ(Run(file), -1);
+  EXPECT_TRUE(RowShows(0, "<..>", kBar2, 0));
+  EXPECT_TRUE(RowShows(1, "X.PCX", kC1, kBar1));
+}
+
+TEST_F(DirBoxTest, HeldKeysActOncePerPause) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 60; ++i) names.push_back("SUB/F" + std::to_string(10 + i) + ".PCX");
+  Layout("SUB", names);
+  pc::testing::ScheduleKey(1000, kDown, true);
+  pc::testing::ScheduleKey(1450, kDown, false);
+  RecordAt(1500);
+  pc::testing::ScheduleKey(2000, kPgDn, true);
+  pc::testing::ScheduleKey(2600, kPgDn, false);
+  Tap(3000, kEsc);
+  char file[13] = "";
+  ASSERT_EQ(Run(file), -1);
+  ASSERT_EQ(positions_.size(), 1u);
+  EXPECT_EQ(positions_[0].crnt, 1 + 5) << "down at 1000, 1100, 1200, 1300, 1400";
+  std::vector<std::uint64_t> starts;
+  for (const pc::testing::Tone& t : pc::testing::Tones()) starts.push_back(t.start_ms);
+  ASSERT_EQ(starts.size(), 3u) << "Page Down at 2000, 2210, 2420";
+  EXPECT_EQ(starts[1] - starts[0], 210u);
+  EXPECT_EQ(starts[2] - starts[1], 210u);
 }
 
 TEST_F(DirBoxTest, HeldDelRemovesOneFilePerPress) {

@@ -112,6 +112,10 @@ TEST(Cap, UpperCasesLatinLettersAndLeavesKoreanAlone) {
     Cap(s.data());
     EXPECT_EQ(s, out) << in;
   }
+  // The terminator after a lead byte ends the walk: what lies behind it stays.
+  char name[13] = "ab\x88\0cd";
+  Cap(name);
+  EXPECT_EQ(std::string(name, 6), std::string("AB\x88\0cd", 6));
 }
 
 }  // namespace

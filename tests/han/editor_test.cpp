@@ -126,6 +126,7 @@ TEST_F(EditorTest, EditsFromTheProposedText) {
       {"full text: inserting pushes the last off", "ABCDEFGH.PCX", 12, {kHome, kA}, "AABCDEFGH.PC", 1},
       {"full text: nothing goes at its end", "ABCDEFGH.PCX", 12, {kEnd, kA}, "ABCDEFGH.PCX", 12},
       {"a short field in a buffer of len + 2", "AB", 4, {kX, kZ, kA, kX, kZ}, "XZAX", 4},
+      {"Delete at the end of a full short field is an edit", "ABCD", 4, {kDelete, kZ}, "ABCD", 4},
       {"Delete past position 12 of a long field", "ABCDEFGHIJKLMNOP", 20,
        {kEnd, kLeft, kLeft, kDelete}, "ABCDEFGHIJKLMNP", 14},
   };
@@ -165,6 +166,25 @@ TEST_F(EditorTest, HeldLeftStepsEvery150Milliseconds) {
   EXPECT_EQ(Text(), "ABCDE");
 }
 
+// Held Backspace removes a character every 120 ms; after Home the editor
+// pauses 200 ms, so a Right tapped and released within that is not seen.
+TEST_F(EditorTest, EraseAndJumpPauses) {
+  Propose("ABCDEFGHIJ", 12);
+  std::uint64_t t0 = pc::testing::NowMs() + 10;
+  pc::testing::ScheduleKey(t0, kBackspace, true);
+  pc::testing::ScheduleKey(t0 + 500, kBackspace, false);  // at 0, 120, 240, 360, 480
+  pc::testing::ScheduleTap(t0 + 700, kEnter, 40);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Text(), "ABCDE");
+
+  t0 = pc::testing::NowMs() + 10;
+  pc::testing::ScheduleTap(t0, kHome, 40);
+  pc::testing::ScheduleTap(t0 + 160, kRight, 30);  // up again before the pause ends
+  pc::testing::ScheduleTap(t0 + 400, kEnter, 40);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Cursor(), 0);
+}
+
 TEST_F(EditorTest, CharacterTypedWhileLeftIsHeldAtTheStartGoesInAtOnce) {
   Propose("NAME", 12);
   const std::uint64_t t0 = pc::testing::NowMs() + 10;
@@ -178,6 +198,19 @@ TEST_F(EditorTest, CharacterTypedWhileLeftIsHeldAtTheStartGoesInAtOnce) {
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(during, "ZNAME");
   EXPECT_EQ(Text(), "ZNAME");
+}
+
+// No idle pause: the editor polls at every service point, so Enter ends it
+// within the millisecond it goes down.
+TEST_F(EditorTest, EnterEndsItAtOnce) {
+  Propose("NAME", 12);
+  for (const std::uint64_t after : {200, 201, 202, 203, 204}) {
+    const std::uint64_t at = pc::testing::NowMs() + after;
+    pc::testing::ScheduleTap(at, kEnter, 40);
+    EXPECT_EQ(han.In(Buffer(), 12, kX0, kY0, kCharColor, kBackColor, kCur, 0), 0);
+    EXPECT_LE(pc::testing::NowMs(), at + 1) << after;
+    pc::delay(100);  // Enter goes up
+  }
 }
 
 TEST_F(EditorTest, CursorBarLiesUnderItsCell) {

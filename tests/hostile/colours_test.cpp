@@ -23,23 +23,31 @@ Rgb DacEntry(int index) {
   return {r, g, b};
 }
 
+constexpr int kAny = -1;
+constexpr int kFarthest = -2;
+
 struct Case {
   const char* what;
   std::function<Rgb(int)> colour;  // of each entry
   // The entries the searches must take; kAny where only the promise holds,
   // kFarthest for a text colour that fell on the panel's and was replaced.
   int panel, text1, text2;
+  int box = kAny;  // the XOR box: c2 unless that is entry 0
 };
 
-constexpr int kAny = -1;
-constexpr int kFarthest = -2;
 
 TEST(InterfaceColours, TextDiffersFromItsPanelAndTheBoxShows) {
   const Rgb black{0, 0, 0};
   const Case cases[] = {
       {"all three present",
        [](int i) { return i == 200 ? Rgb{63, 63, 63} : i == 100 ? Rgb{63, 63, 0} : i == 50 ? Rgb{0, 0, 50} : Rgb{30, 0, 0}; },
-       50, 100, 200},
+       50, 100, 200, 200},
+      {"near colours, white farthest from the panel",
+       [](int i) { return i == 50 ? Rgb{10, 10, 45} : i == 100 ? Rgb{50, 50, 5} : i == 200 ? Rgb{63, 63, 63} : Rgb{30, 0, 0}; },
+       50, 100, 200, 200},
+      {"a light entry 0",
+       [](int i) { return i == 0 ? Rgb{63, 63, 50} : i == 50 ? Rgb{10, 10, 45} : i == 200 ? Rgb{63, 63, 63} : Rgb{30, 0, 0}; },
+       50, 0, 200, 200},
       {"red to blue, no white", [](int i) { return Rgb{63 - i / 4, 0, 20 + i / 8}; }, kAny, kAny, kAny},
       {"black with one white", [&](int i) { return i == 255 ? Rgb{63, 63, 63} : black; }, 0, 255, 255},
       {"one grey for white and the panel",
@@ -77,6 +85,9 @@ TEST(InterfaceColours, TextDiffersFromItsPanelAndTheBoxShows) {
       EXPECT_NE(DacEntry(texts[k]), DacEntry(panel)) << "text visible on its panel";
     }
     EXPECT_NE(app::boxColor, 0) << "an XOR box of colour 0 changes nothing";
+    if (c.box >= 0) {
+      EXPECT_EQ(static_cast<std::uint8_t>(app::boxColor), c.box);
+    }
   }
 }
 

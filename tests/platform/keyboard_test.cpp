@@ -134,6 +134,23 @@ TEST_F(KeyboardTest, LocksToggleOnTheirMakeCodeNotOnRepeats) {
   }
 }
 
+// Each lock key has its own held state: one lock held does not stop another.
+TEST_F(KeyboardTest, ALockHeldLeavesTheOthersFree) {
+  struct Case {
+    PcKey held, tapped;
+    int bits;
+  };
+  for (const Case c : {Case{kCapsLock, kNumLock, 0x60}, Case{kNumLock, kScrollLock, 0x30},
+                       Case{kScrollLock, kCapsLock, 0x50}, Case{kCapsLock, kInsert, 0xC0}}) {
+    SetUp();
+    ScheduleKey(10, c.held, true);
+    ScheduleTap(100, c.tapped, 50);
+    ScheduleKey(300, c.held, false);
+    pc::delay(400);
+    EXPECT_EQ(Shift() & 0xFF, c.bits) << "held " << c.held << ", tapped " << c.tapped;
+  }
+}
+
 TEST_F(KeyboardTest, KeypadZeroTypesADigitWithNumLockAndTogglesInsertWithout) {
   pc::detail::SetLockStates(false, true, false);
   ScheduleTap(10, kPad0);
@@ -361,6 +378,40 @@ TEST_F(KeyboardTest, LockStatesAreSetWithoutAnInterrupt) {
   pc::delay(10);
   EXPECT_EQ(Shift(), 0x50);
   EXPECT_TRUE(seen.empty());
+}
+
+// The shift state as a program's keyboard routine finds it, byte by byte.
+std::vector<std::pair<std::uint8_t, int>> shift_at_byte;
+void ShiftRecorder() {
+  shift_at_byte.push_back({pc::inportb(0x60), pc::bda.shift_state & 0xFF});
+  previous();
+}
+
+TEST_F(KeyboardTest, FollowedLockStatesTakeTheirPlaceAmongTheKeyBytes) {
+  using Bytes = std::vector<std::pair<std::uint8_t, int>>;
+  shift_at_byte.clear();
+  pc::setvect(9, ShiftRecorder);
+  // The desktop turned Caps Lock on with its own key, posted behind another
+  // key's bytes (one a millisecond): the state is followed after that key
+  // toggled it, not toggled again by it.
+  pc::testing::ScheduleAction(10, [] {
+    pc::detail::PostKey(kA, true);
+    pc::detail::PostKey(kA, false);
+    pc::detail::PostKey(kCapsLock, true);
+    pc::detail::FollowLockStates(true, false, false);
+  });
+  pc::delay(20);
+  EXPECT_EQ(Shift() & 0xFF, 0x40);
+  EXPECT_EQ(shift_at_byte, (Bytes{{0x1E, 0}, {0x9E, 0}, {0x3A, 0}}));
+  // Num Lock turned on in another window, then a key: the program's
+  // routine finds it on at that key's first byte, and no byte of its own.
+  shift_at_byte.clear();
+  pc::testing::ScheduleAction(30, [] {
+    pc::detail::FollowLockStates(true, true, false);
+    pc::detail::PostKey(kUp, true);
+  });
+  pc::delay(20);
+  EXPECT_EQ(shift_at_byte, (Bytes{{0xE0, 0x60}, {0x48, 0x60}}));
 }
 
 TEST(KeyNames, ScriptNamesMapToPhysicalKeys) {

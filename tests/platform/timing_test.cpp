@@ -112,6 +112,18 @@ TEST_F(TimingTest, ScheduledActionsRunAtTheFirstServicePointAtOrAfterTheirTime) 
   EXPECT_EQ(ran, (std::vector<std::uint64_t>{30, 1030}));
 }
 
+// More than a real-mode PC could address fails, as under DOS; a whole
+// frame or the largest block the kit asks for does not.
+TEST_F(TimingTest, AllocationsBeyondTheAddressSpaceFail) {
+  for (const unsigned long bytes : {1ul << 20, 64000ul, 65534ul}) {
+    void* block = pc::farmalloc(bytes);
+    EXPECT_NE(block, nullptr) << bytes;
+    pc::farfree(block);
+  }
+  EXPECT_EQ(pc::farmalloc((1ul << 20) + 1), nullptr);
+  EXPECT_EQ(pc::farmalloc(static_cast<unsigned long>(-1)), nullptr) << "a negative size taken as unsigned";
+}
+
 TEST_F(TimingTest, AllocationsFailWhenTold) {
   pc::testing::FailAllocations(2);
   void* a = pc::farmalloc(64000);

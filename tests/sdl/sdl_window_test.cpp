@@ -530,11 +530,12 @@ TEST_F(SdlManagedWindow, OneWindowMappedOnceAtItsSizeWithinTheScreenAndNoSmaller
   EXPECT_LE(x + width + right, 1920);
   EXPECT_EQ(x_.MinimumSize(window_), (std::pair<int, int>{320, 240}));
   // From asking for the window to its first (black) picture on the screen:
-  // about 110 ms on Xvfb with Mesa's software OpenGL, mostly SDL's own
-  // set-up of the display and the renderer. The bound catches a start-up
-  // that waits for something (a frame that never comes, a second window).
+  // 35 to 50 ms here, a third of it SDL's own look at the display. Setting
+  // up OpenGL instead takes 110 ms or more; the bound, loose for a busy
+  // test machine, catches that and a start that waits for a frame answer
+  // that never comes.
   std::printf("first frame %.1f ms after the window was asked for\n", first_frame_ms);
-  EXPECT_LT(first_frame_ms, 250.0);
+  EXPECT_LT(first_frame_ms, 100.0);
 }
 
 TEST_F(SdlManagedWindow, TitleAndIconStayThroughFullScreen) {
@@ -582,20 +583,25 @@ TEST_F(SdlManagedWindow, MachineKeepsRealTimeWhileEveryFrameChanges) {
   Picture picture = screen.Render();
   Run(100);
   const std::int64_t start_ns = pc::detail::HostNs();
+  const int drawn_before = sdl_->frames_drawn();
   int steps = 0;
   for (int ms = 1; ms <= 1000; ++ms) {
     Run(1);
     if (ms % 10 == 0) ++steps;
-    if (ms % 14 == 0) {  // the machine's 70 Hz frame clock
+    if (ms * 70 / 1000 != (ms - 1) * 70 / 1000) {  // the machine's 70 Hz frame clock
       picture.rgb[static_cast<std::size_t>(steps) * 3] ^= 0xFF;
       backend_->Present(picture);
     }
   }
   const double seconds = static_cast<double>(pc::detail::HostNs() - start_ns) / 1e9;
+  const int drawn = sdl_->frames_drawn() - drawn_before;
   hog.reset();
   const double per_second = steps / seconds;
-  std::printf("%d steps in %.3f s: %.1f steps a second\n", steps, seconds, per_second);
+  std::printf("%d steps in %.3f s: %.1f steps a second, %d pictures drawn\n", steps, seconds,
+              per_second, drawn);
   EXPECT_GE(per_second, 90.0);
+  EXPECT_LE(drawn / seconds, 71.0) << "at most 70 pictures a second";
+  EXPECT_GE(drawn, 10) << "a busy machine still shows a picture every 100 ms";
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // its four ways of ending the program.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -253,9 +255,13 @@ TEST_F(SpriteLoadTest, TheExtensionIsAlwaysQib) {
 
 TEST_F(SpriteLoadTest, ImagesOf65534BytesLoad) {
   Write("BIG.qib", SpriteFile({.numImage = 2, .imageSize = 32767}, std::string(65534, 'z')));
-  spr.LoadSpr("BIG", 0);
-  ASSERT_NE(spr.image, nullptr);
-  EXPECT_EQ(spr.image[65533], 'z');
+  // In a child: a loader that wrongly ends the program ends it with status 0,
+  // which in this process would pass for a test that ran to its end.
+  const auto load = [this] {
+    spr.LoadSpr("BIG", 0);
+    std::exit(spr.image != nullptr && spr.image[65533] == 'z' ? 7 : 1);
+  };
+  EXPECT_EXIT(load(), ExitedWithCode(7), "");
 }
 
 TEST_F(SpriteLoadTest, AMissingFileEndsTheProgram) {

@@ -14,7 +14,7 @@ mkdir home
 
 HOME=$work/home GAWI_BACKEND=sdl GAWI_AUDIO=off GAWI_SCALE=2 "$gawi" 2>err.txt &
 pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^gawi$' | head -n 1)
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^gawi( |$)' | head -n 1)
 [ -n "$window" ] || { echo "FAIL: no gawi window"; cat err.txt; kill $pid; exit 1; }
 geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
 [ "$geometry" = "640x480" ] || { echo "FAIL: window is $geometry, not 640x480"; kill $pid; exit 1; }

@@ -1,0 +1,43 @@
+// The working directory that the chooser changed is the one the program
+// started in again when it ends normally.
+#include "tests/hostile/app_state.h"  // first: see platform/pc.h
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+// app/main.cpp, built into this test under another name.
+int GawiMain(int argc, char* argv[]);
+
+namespace hostile {
+namespace {
+
+constexpr pc::detail::PcKey kEsc = 0x01;
+constexpr pc::detail::PcKey kEnter = 0x1C;
+constexpr pc::detail::PcKey kF3 = 0x3D;
+constexpr pc::detail::PcKey kDown = 0xE050;
+
+void EnterSubdirectoryThenEnd(const fs::path& dir) {
+  pc::testing::Reset();
+  SetInterrupt();  // the global Key installed it on the machine before Reset
+  if (::chdir(dir.c_str()) != 0) std::exit(2);
+  using pc::testing::ScheduleTap;
+  ScheduleTap(1500, kF3, 150);
+  ScheduleTap(1900, kDown, 50);    // from <.. to <SUB
+  ScheduleTap(2300, kEnter, 100);  // into SUB
+  ScheduleTap(2900, kEsc, 100);    // leaves the chooser
+  ScheduleTap(3500, kEsc, 100);    // ends the program
+  char name[] = "gawi";
+  char* argv[] = {name, nullptr};
+  GawiMain(1, argv);
+  std::exit(fs::current_path() == dir ? 0 : 1);
+}
+
+TEST(WorkingDirectory, IsRestoredAtANormalEnd) {
+  ScratchDir dir;
+  fs::create_directory(dir / "SUB");
+  EXPECT_EXIT(EnterSubdirectoryThenEnd(fs::canonical(dir.path())), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace hostile
