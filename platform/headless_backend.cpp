@@ -103,14 +103,14 @@ std::filesystem::path FromStart(const std::filesystem::path& start, const std::s
 
 HeadlessBackend::HeadlessBackend(const HeadlessOptions& options, const std::string& no_window)
     : idle_limit_ms_(options.from_environment ? kScriptIdleLimitMs : kTestingIdleLimitMs),
-      deadline_ms_(idle_limit_ms_) {
+      deadline_ms_(idle_limit_ms_),
+      spin_who_(options.from_environment ? "gawi" : "pc::testing"),
+      spin_what_(options.from_environment
+                     ? "the program spins in a loop that never reaches a service point"
+                     : "the code under test spins in a loop that never reaches a service point"
+                       " such as Idle") {
   std::error_code ignored;
   start_dir_ = std::filesystem::current_path(ignored);
-  spin_who_ = options.from_environment ? "gawi" : "pc::testing";
-  spin_what_ = options.from_environment
-                   ? "the program spins in a loop that never reaches a service point"
-                   : "the code under test spins in a loop that never reaches a service point"
-                     " (delay, BusyWait or Idle)";
   SetSpinLimit(kSpinLimitMs);
   if (!options.from_environment) {
     stuck_message_ = "pc::testing: 60 s of virtual time passed after the last scheduled event;"

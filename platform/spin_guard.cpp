@@ -1,9 +1,10 @@
 // The spin guard: a timer on the machine thread's processor-time clock.
-// Every quarter of the limit that thread spends, SIGVTALRM comes and the
-// handler looks whether the virtual clock moved since the last look. A timer
-// rather than a watching thread: no thread to join on any exit path, none
-// for a fork to lose (a child has no timers, and arms its own), and the
-// limit counts the machine thread's own processor time by construction.
+// Every quarter of the limit that thread spends, SIGVTALRM comes to that
+// thread and the handler looks whether the virtual clock moved since the
+// last look. A timer rather than a watching thread: no thread to join on any
+// exit path, none for a fork to lose (a child has no timers, and arms its
+// own), and the limit counts the machine thread's own processor time by
+// construction. Other threads (a decoder's workers) never see the signal.
 #include "platform/spin_guard.h"
 
 #include <pthread.h>
@@ -15,14 +16,19 @@
 #include <atomic>
 #include <cstdio>
 
+// Linux's field for SIGEV_THREAD_ID, which this C library does not name.
+#ifndef sigev_notify_thread_id
+#define sigev_notify_thread_id _sigev_un._tid
+#endif
+
 namespace pc::detail {
 
 namespace {
 
 constexpr int kLooksPerLimit = 4;
 
-// What the handler reads and writes: lock-free atomics, as a handler may
-// run in any thread at any moment.
+// What the handler reads and writes: lock-free atomics, as the signal may
+// come between any two instructions of the machine thread.
 std::atomic<std::uint64_t> ticks{0};
 std::atomic<std::uint64_t> seen_ticks{0};
 std::atomic<int> still_looks{0};  // looks in a row that found the clock where it was
@@ -72,8 +78,9 @@ void ArmSpinGuard(std::uint64_t limit_ms, const char* who, const char* what, int
   timer_owner = 0;
   clockid_t clock{};
   sigevent event{};
-  event.sigev_notify = SIGEV_SIGNAL;
+  event.sigev_notify = SIGEV_THREAD_ID;
   event.sigev_signo = SIGVTALRM;
+  event.sigev_notify_thread_id = ::gettid();
   if (pthread_getcpuclockid(pthread_self(), &clock) != 0 || timer_create(clock, &event, &timer) != 0) {
     return;
   }

@@ -15,8 +15,8 @@ namespace pc::detail {
 // From now on the calling thread, the machine's, may run limit_ms of
 // processor time between two ticks; past that "<who>: virtual time stood
 // still ...: <what> (exit status <status>)" goes to the standard error and
-// the process ends with `status`. who and what are kept, not copied.
-// limit_ms 0 turns the guard off.
+// the process ends with `status`, without its exit sequence (the program is
+// stopped wherever it spins). limit_ms 0 turns the guard off. Takes SIGVTALRM.
 void ArmSpinGuard(std::uint64_t limit_ms, const char* who, const char* what, int status);
 void DisarmSpinGuard();
 // The virtual clock moved on.
