@@ -50,10 +50,17 @@ extern std::int8_t step;  // arrow-key step
 extern char file[13];     // name chosen in the file chooser
 extern std::int8_t pal[768];  // colours saved around the help screen
 
+// The main program from its command line to its return: start-up, the
+// selection loop, shutdown.
+int Run(int argc, char* argv[]);
+// The region selection loop: its start, then passes until one ends it.
 void SelectionLoop();
-// Called at the end of every pass of the loop, when the screen holds the
-// background, the read-out and the XOR box (tests check that it does).
-extern void (*afterPass)();
+// Before the first pass: keys pressed so far are forgotten and the first box
+// is drawn.
+void StartSelectionLoop();
+// One pass of the loop; false when its exit test ended the loop. Between
+// passes the screen holds the background, the read-out and the XOR box.
+bool SelectionPass();
 void PutData();
 // Takes the size of the picture just read into the background frame, cut
 // to the frame; a picture that could not be read leaves the whole cleared

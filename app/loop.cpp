@@ -179,8 +179,6 @@ bool TakeMouse() {
 
 }  // namespace
 
-void (*afterPass)() = nullptr;
-
 void NotePicture(int width, int height) {
   const bool read = width > 0 && height > 0;
   pictureWidth = read ? std::min(width, 320) : 320;
@@ -190,83 +188,90 @@ void NotePicture(int width, int height) {
 void IgnoreUntilReleased(std::uint8_t key) { ignored[key & 0x7F] = true; }
 
 void SelectionLoop() {
+  StartSelectionLoop();
+  while (SelectionPass()) {
+  }
+}
+
+void StartSelectionLoop() {
   // Keys pressed during the start-up fade and already released belonged to
   // the start-up; a key still held acts as held.
   ForgetKeysPressedSoFar();
   pc::MouseReset();
   pc::MouseShow();
   Pcx.Box(x1, y1, x2, y2, boxColor, 0);
-  for (;;) {
-    TakePressedKeys();
-    ForgetReleasedKeys();
-    if (Held(kUp)) y2 -= step;
-    if (Held(kDown)) y2 += step;
-    if (Held(kLeft)) x2 -= step;
-    if (Held(kRight)) x2 += step;
-    // A drag is followed closely, as the Shift key does for the keys.
-    const bool dragged = TakeMouse();
+}
 
-    step = CAPS ? 5 : 1;
+bool SelectionPass() {
+  TakePressedKeys();
+  ForgetReleasedKeys();
+  if (Held(kUp)) y2 -= step;
+  if (Held(kDown)) y2 += step;
+  if (Held(kLeft)) x2 -= step;
+  if (Held(kRight)) x2 += step;
+  // A drag is followed closely, as the Shift key does for the keys.
+  const bool dragged = TakeMouse();
 
-    if (Held(kEsc) || (Held(kAlt) && Held(kX))) return;
+  step = CAPS ? 5 : 1;
 
-    if (CTRL || pressed[kCtrl]) {
-      dx = x2 - x1;
-      dy = y2 - y1;
-    }
-    x1 = x2 - dx;
-    y1 = y2 - dy;
-    if (Tapped(kTab)) StepBox(SHIFT || pressed[kLeftShift] || pressed[kRightShift]);
+  if (Held(kEsc) || (Held(kAlt) && Held(kX))) return false;
 
-    Pcx.Box(ox1, oy1, ox2, oy2, boxColor, 0);
-
-    bool command = true;
-    if (Held(kF2)) {
-      SaveRegion();
-    } else if (Held(kF3)) {
-      LoadPicture();
-    } else if (Held(kF1)) {
-      HelpScreen();
-    } else if (const char* dropped = pc::TakeDroppedFile(); dropped != nullptr) {
-      OpenDroppedPicture(dropped);
-    } else {
-      command = false;
-    }
-    // Keys pressed inside a command belonged to it.
-    if (command) {
-      ForgetKeysPressedSoFar();
-      ForgetMouseSoFar();
-    }
-
-    // The read-out keeps to the half of the screen away from the first corner.
-    if (oy1 <= 100 && y1 > 100) {
-      Pcx.Copy(backgrdScr, currentScr);
-      y = 1;
-    } else if (oy1 >= 100 && y1 < 100) {
-      Pcx.Copy(backgrdScr, currentScr);
-      y = 180;
-    }
-
-    const int width = std::abs(x2 - x1) + 1;
-    const int height = std::abs(y2 - y1) + 1;
-    if (width != xSize || height != ySize || oy != y) {
-      if (ReadoutOutgrewItsPanel()) Pcx.Copy(backgrdScr, currentScr);
-      xSize = width;
-      ySize = height;
-      PutData();
-    }
-    oy = y;
-
-    Pcx.Box(x1, y1, x2, y2, boxColor, 0);
-
-    pc::delay(SHIFT || dragged ? 10 : 100);
-
-    ox1 = x1;
-    oy1 = y1;
-    ox2 = x2;
-    oy2 = y2;
-    if (afterPass != nullptr) afterPass();
+  if (CTRL || pressed[kCtrl]) {
+    dx = x2 - x1;
+    dy = y2 - y1;
   }
+  x1 = x2 - dx;
+  y1 = y2 - dy;
+  if (Tapped(kTab)) StepBox(SHIFT || pressed[kLeftShift] || pressed[kRightShift]);
+
+  Pcx.Box(ox1, oy1, ox2, oy2, boxColor, 0);
+
+  bool command = true;
+  if (Held(kF2)) {
+    SaveRegion();
+  } else if (Held(kF3)) {
+    LoadPicture();
+  } else if (Held(kF1)) {
+    HelpScreen();
+  } else if (const char* dropped = pc::TakeDroppedFile(); dropped != nullptr) {
+    OpenDroppedPicture(dropped);
+  } else {
+    command = false;
+  }
+  // Keys pressed inside a command belonged to it.
+  if (command) {
+    ForgetKeysPressedSoFar();
+    ForgetMouseSoFar();
+  }
+
+  // The read-out keeps to the half of the screen away from the first corner.
+  if (oy1 <= 100 && y1 > 100) {
+    Pcx.Copy(backgrdScr, currentScr);
+    y = 1;
+  } else if (oy1 >= 100 && y1 < 100) {
+    Pcx.Copy(backgrdScr, currentScr);
+    y = 180;
+  }
+
+  const int width = std::abs(x2 - x1) + 1;
+  const int height = std::abs(y2 - y1) + 1;
+  if (width != xSize || height != ySize || oy != y) {
+    if (ReadoutOutgrewItsPanel()) Pcx.Copy(backgrdScr, currentScr);
+    xSize = width;
+    ySize = height;
+    PutData();
+  }
+  oy = y;
+
+  Pcx.Box(x1, y1, x2, y2, boxColor, 0);
+
+  pc::delay(SHIFT || dragged ? 10 : 100);
+
+  ox1 = x1;
+  oy1 = y1;
+  ox2 = x2;
+  oy2 = y2;
+  return true;
 }
 
 void PutData() {

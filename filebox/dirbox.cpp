@@ -9,11 +9,12 @@
 // file's own name: a name can come to stand for another file while the
 // list is shown, and the chooser acts only on the file it listed.
 #include "filebox/filebox.h"
+#include "filebox/paging.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,7 +28,6 @@ namespace {
 
 constexpr int kEntries = 100;
 constexpr std::size_t kEntryBytes = sizeof dir[0];
-constexpr int kRows = 8;
 
 // Below the list, a strip of two lines for the current entry's own name;
 // on the top edge, a field for the working directory's name.
@@ -133,7 +133,7 @@ class Window {
   }
 
   void DrawRows() {
-    for (int k = 0; k < kRows; ++k) DrawName(startNum + k, k, c1_);
+    for (int k = 0; k < kListRows; ++k) DrawName(startNum + k, k, c1_);
   }
 
   void Highlight() {
@@ -144,7 +144,7 @@ class Window {
 
   // The entry shown at screen pixel (px, py), or -1 for none.
   int EntryAt(int px, int py) const {
-    if (px < x_ + 2 || px > x_ + 114 || py < y_ + 4 || py > y_ + 3 + 10 * kRows) return -1;
+    if (px < x_ + 2 || px > x_ + 114 || py < y_ + 4 || py > y_ + 3 + 10 * kListRows) return -1;
     const int entry = startNum + (py - y_ - 4) / 10;
     return entry < numFile ? entry : -1;
   }
@@ -156,12 +156,21 @@ class Window {
     Highlight();
   }
 
-  // The wheel: the window moves one entry down (by 1) or up (by -1) while
-  // there are entries that way, taking the current entry along at its edge.
-  void Scroll(int by) {
-    if (by > 0 ? startNum + kRows >= numFile : startNum <= 1) return;
-    startNum += by;
-    crntNum = std::clamp(crntNum, startNum, startNum + kRows - 1);
+  // A move within the window redraws two rows; one that scrolls it, the
+  // whole window.
+  void Step(ListPosition next) {
+    if (next.startNum != startNum) {
+      Jump(next);
+      return;
+    }
+    Unhighlight();
+    crntNum = next.crntNum;
+    Highlight();
+  }
+
+  void Jump(ListPosition next) {
+    startNum = next.startNum;
+    crntNum = next.crntNum;
     Redraw();
   }
 
@@ -265,7 +274,8 @@ struct Click {
 // scrolls. True for a double click on an entry, which acts as Enter.
 bool TakeMouse(Window& window, Click& last) {
   for (int steps = pc::MouseWheel(); steps != 0; steps -= steps > 0 ? 1 : -1) {
-    window.Scroll(steps > 0 ? 1 : -1);
+    const ListMove move = steps > 0 ? ListMove::kWheelDown : ListMove::kWheelUp;
+    if (const auto next = MoveList(move, numFile, {startNum, crntNum})) window.Jump(*next);
   }
   int px = 0, py = 0;
   if (pc::MousePresses(pc::kMouseLeft, &px, &py) == 0) return false;
@@ -337,58 +347,29 @@ int DirBox(char* file, int x, int y, const char* mask) {
     if (scan[kDel] == 0) delHeld = false;
     const bool doubleClicked = TakeMouse(window, click);
 
+    // A paging key acts when it is held and its move can be made.
+    std::optional<ListPosition> next;
+    const auto moves = [&next](std::uint8_t key, ListMove move) {
+      next = scan[key] != 0 ? MoveList(move, numFile, {startNum, crntNum}) : std::nullopt;
+      return next.has_value();
+    };
+
     if (scan[kEsc] != 0) {
       return -1;
-    } else if (scan[kDown] != 0 && crntNum < numFile - 1) {
-      if (crntNum - startNum == kRows - 1) {
-        ++startNum;
-        ++crntNum;
-        window.Redraw();
-      } else {
-        window.Unhighlight();
-        ++crntNum;
-        window.Highlight();
-      }
+    } else if (moves(kDown, ListMove::kDown) || moves(kUp, ListMove::kUp)) {
+      window.Step(*next);
       pc::delay(100);
-    } else if (scan[kUp] != 0 && crntNum > 1) {
-      if (crntNum == startNum) {
-        --startNum;
-        --crntNum;
-        window.Redraw();
-      } else {
-        window.Unhighlight();
-        --crntNum;
-        window.Highlight();
-      }
-      pc::delay(100);
-    } else if (scan[kPgDn] != 0) {
-      crntNum += kRows;
-      startNum += kRows;
-      if (crntNum >= numFile) crntNum = numFile - 1;
-      if (startNum >= numFile - kRows) startNum = numFile - kRows;
-      if (startNum < 1) startNum = 1;
-      // An empty list keeps the current entry on the window's first row.
-      if (crntNum < 1) crntNum = 1;
-      window.Redraw();
+    } else if (moves(kPgDn, ListMove::kPageDown)) {
+      window.Jump(*next);
       ToneThenPause(3000);
-    } else if (scan[kPgUp] != 0 && crntNum > 1) {
-      crntNum -= kRows;
-      startNum -= kRows;
-      if (crntNum < 1) crntNum = 1;
-      if (startNum < 1) startNum = 1;
-      window.Redraw();
+    } else if (moves(kPgUp, ListMove::kPageUp)) {
+      window.Jump(*next);
       ToneThenPause(4000);
-    } else if (scan[kEnd] != 0) {
-      crntNum = numFile - 1;
-      startNum = numFile - kRows;
-      if (startNum < 1) startNum = 1;
-      if (crntNum < 1) crntNum = 1;
-      window.Redraw();
+    } else if (moves(kEnd, ListMove::kEnd)) {
+      window.Jump(*next);
       ToneThenPause(3000);
-    } else if (scan[kHome] != 0 && crntNum > 1) {
-      crntNum = 1;
-      startNum = 1;
-      window.Redraw();
+    } else if (moves(kHome, ListMove::kHome)) {
+      window.Jump(*next);
       ToneThenPause(4000);
     } else if ((scan[kEnter] != 0 && !enterHeld) || doubleClicked) {
       if (scan[kEnter] != 0) enterHeld = true;

@@ -1,4 +1,4 @@
-// The region selection loop (app::SelectionLoop) with its three commands,
+// The region selection loop (app::SelectionPass) with its three commands,
 // driven by arbitrary key-event streams on the headless machine.
 //
 // Set up as the main program leaves things before the loop: a background
@@ -71,11 +71,14 @@ void Layout() {
   fuzz::WriteFile(helpPath, help);
 }
 
-// The background with the read-out and the box drawn on it, as the loop
-// promises between its passes.
-void CheckPass() {
-  if (!hostile::ScreenAsPromised()) {
-    fuzz::Fail("the screen is not the background, the read-out and the box");
+// The loop, pass by pass: after each the screen must be the background with
+// the read-out and the box drawn on it, as the loop promises.
+void RunLoop() {
+  app::StartSelectionLoop();
+  while (app::SelectionPass()) {
+    if (!hostile::ScreenAsPromised()) {
+      fuzz::Fail("the screen is not the background, the read-out and the box");
+    }
   }
 }
 
@@ -116,7 +119,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   help = MakePcx(320, 200, [](int x, int y) { return (x ^ y) & 0xFF; });
   helpPath = fuzz::Scratch().parent_path() / "help.pcx";
   app::help = fuzz::Dos(helpPath);
-  app::afterPass = CheckPass;
   return 0;
 }
 
@@ -136,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   app::SearchColors();
 
   fuzz::ScheduleKeyStream(input, 10, 4);
-  app::SelectionLoop();
+  RunLoop();
 
   PopInterrupt();
   pc::farfree(backgrdScr);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/machine.h"
+#include "platform/key_script.h"
 #include "platform/testing.h"
 
 #include <cstdint>
@@ -16,21 +17,24 @@ namespace pc::detail {
 
 class HeadlessBackend final : public Backend {
  public:
+  // A script's event, or what an in-process test schedules.
   struct Event {
-    enum class Kind { kKey, kBytes, kAction, kSnapshot, kLocks };
-    Kind kind = Kind::kKey;
-    PcKey key = 0;
-    bool down = false;
+    enum class Kind { kScript, kBytes, kAction };
+    Kind kind = Kind::kScript;
+    ScriptEvent script;  // its at_ms is not used: the schedule holds the time
     std::vector<std::uint8_t> bytes;
     std::function<void()> action;
-    std::filesystem::path path;
-    bool caps = false, num = false, scroll = false;
 
-    static Event Key(PcKey key, bool down) {
+    static Event Script(ScriptEvent script) {
       Event event;
-      event.key = key;
-      event.down = down;
+      event.script = std::move(script);
       return event;
+    }
+    static Event Key(PcKey key, bool down) {
+      ScriptEvent script;
+      script.key = key;
+      script.down = down;
+      return Script(std::move(script));
     }
     static Event Bytes(std::vector<std::uint8_t> bytes) {
       Event event;
@@ -42,20 +46,6 @@ class HeadlessBackend final : public Backend {
       Event event;
       event.kind = Kind::kAction;
       event.action = std::move(action);
-      return event;
-    }
-    static Event Snapshot(std::filesystem::path path) {
-      Event event;
-      event.kind = Kind::kSnapshot;
-      event.path = std::move(path);
-      return event;
-    }
-    static Event Locks(bool caps, bool num, bool scroll) {
-      Event event;
-      event.kind = Kind::kLocks;
-      event.caps = caps;
-      event.num = num;
-      event.scroll = scroll;
       return event;
     }
   };
@@ -81,6 +71,7 @@ class HeadlessBackend final : public Backend {
  private:
   void LoadScript(const std::filesystem::path& script);
   void Run(Event& event);
+  void Run(const ScriptEvent& event);
   void UpdateDeadline();
 
   std::multimap<std::uint64_t, Event> events_;  // by time, then in scheduling order

@@ -7,31 +7,8 @@
 //   GAWI_TONE_LOG=<host path>  written at shutdown: one line per tone,
 //                              "start_ms duration_ms hz"
 //
-// Key script: one command a line, each happening at the script's running
-// time, which starts at 0 when the machine starts and moves on with `wait`,
-// `tap` and `type`. Blank lines and lines starting with # are ignored; a #
-// after a blank ends the line, except in `type`.
-//   wait MS                      the running time moves on MS milliseconds
-//   down KEY / up KEY            a key goes down / comes up
-//   tap KEY [HOLD_MS]            down, up HOLD_MS later (default 120), then
-//                                a 30 ms gap before the next command
-//   type TEXT                    taps for each character of the rest of the
-//                                line (US layout, with left Shift where needed)
-//   snapshot FILE.png            what the screen shows, as PNG
-//   locks caps|num|scroll on|off lock state, written without an interrupt
-//                                (at time 0: before the program starts)
-//   drop FILE                    FILE is dropped on the window
-//   move X Y                     the mouse pointer to screen pixel (X, Y)
-//   press BUTTON / release BUTTON  a mouse button (LEFT, RIGHT, MIDDLE)
-//   wheel STEPS                  the mouse wheel, positive towards the user
-// KEY names: letters, digits, F1-F12, ESC, ENTER, SPACE, TAB, BACKSPACE,
-// LSHIFT, RSHIFT, LCTRL, RCTRL, LALT, RALT, CAPSLOCK, NUMLOCK, SCROLLLOCK,
-// UP, DOWN, LEFT, RIGHT, HOME, END, PGUP, PGDN, INSERT, DELETE, KP0-KP9,
-// KPENTER, KPSLASH, KPSTAR, KPMINUS, KPPLUS, KPDOT, MINUS, EQUALS, LBRACKET,
-// RBRACKET, SEMICOLON, APOSTROPHE, GRAVE, BACKSLASH, COMMA, PERIOD, SLASH,
-// PRINTSCREEN, PAUSE. Relative host paths are taken from the directory the
-// process started in. Any mistake, also a running time beyond the clock's
-// range (ns in 64 bits, some 584 years), stops the run with exit status 2.
+// Key script: see key_script.h. Relative host paths in it are taken from
+// the directory the process started in.
 //
 // A key script is a regular file of at most 1 MiB; anything else (a
 // directory, a device such as /dev/zero, a pipe) is refused, exit status 2.
@@ -47,33 +24,26 @@
 
 #include "platform/spin_guard.h"
 
-#include <cstdint>
-#include <charconv>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
-#include <string_view>
+#include <iterator>
+#include <variant>
 
 namespace pc::detail {
 
 namespace {
 
-constexpr std::uint64_t kDefaultHoldMs = 120;
-constexpr std::uint64_t kTapGapMs = 30;
-constexpr std::uint64_t kScriptIdleLimitMs = 10'000;
 // In-process tests get longer: the bound only catches code that hangs.
 constexpr std::uint64_t kTestingIdleLimitMs = 60'000;
 // Processor time between two ticks; far more than the longest work the
 // program does between service points (reading a large photo).
 constexpr std::uint64_t kSpinLimitMs = 30'000;
 constexpr int kSpinStatus = 4;
-constexpr std::uint64_t kLastScriptMs = UINT64_MAX / kNsPerMs - kScriptIdleLimitMs - kTapGapMs;
 constexpr std::uintmax_t kMaxScriptBytes = 1 << 20;
-
-constexpr PcKey kLeftShift = 0x2A;
 
 [[noreturn]] void ScriptError(const std::filesystem::path& script, int line,
                               const std::string& what) {
@@ -85,13 +55,6 @@ constexpr PcKey kLeftShift = 0x2A;
   }
   std::fflush(nullptr);
   std::_Exit(2);
-}
-
-bool ParseMs(const std::string& text, std::uint64_t& ms) {
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
-  if (text.size() > 12) return false;
-  ms = std::stoull(text);
-  return true;
 }
 
 std::filesystem::path FromStart(const std::filesystem::path& start, const std::string& path) {
@@ -146,127 +109,23 @@ void HeadlessBackend::LoadScript(const std::filesystem::path& script) {
   if (std::filesystem::file_size(script, error) > kMaxScriptBytes) {
     ScriptError(script, 0, "the key script is larger than 1 MiB");
   }
-  std::ifstream in(script);
+  std::ifstream in(script, std::ios::binary);
   if (!in) ScriptError(script, 0, std::string("cannot read the key script: ") + std::strerror(errno));
-  std::uint64_t at = 0;
-  std::string text;
-  for (int number = 1; std::getline(in, text); ++number) {
-    if (!text.empty() && text.back() == '\r') text.pop_back();
-    std::istringstream line(text);
-    std::string command;
-    line >> command;
-    if (command.empty() || command[0] == '#') continue;
-    if (command == "type") {
-      std::string typed;
-      std::getline(line, typed);
-      if (!typed.empty() && typed[0] == ' ') typed.erase(0, 1);
-      for (char c : typed) {
-        PcKey key = 0;
-        bool shift = false;
-        if (!KeyForChar(c, key, shift)) {
-          ScriptError(script, number, std::string("cannot type \"") + c + "\"");
-        }
-        if (shift) Schedule(at, Event::Key(kLeftShift, true));
-        Schedule(at, Event::Key(key, true));
-        Schedule(at + kDefaultHoldMs, Event::Key(key, false));
-        if (shift) Schedule(at + kDefaultHoldMs, Event::Key(kLeftShift, false));
-        at += kDefaultHoldMs + kTapGapMs;
-      }
-      continue;
-    }
-    std::vector<std::string> args;
-    for (std::string arg; line >> arg && arg[0] != '#';) args.push_back(arg);
-    const auto want = [&](std::size_t least, std::size_t most) {
-      if (args.size() < least || args.size() > most) {
-        ScriptError(script, number, "wrong number of arguments to \"" + command + "\"");
-      }
-    };
-    const auto key_arg = [&](const std::string& name) {
-      PcKey key = 0;
-      if (!KeyFromName(name, key)) ScriptError(script, number, "unknown key \"" + name + "\"");
-      return key;
-    };
-    const auto ms_arg = [&](const std::string& value) {
-      std::uint64_t ms = 0;
-      if (!ParseMs(value, ms)) ScriptError(script, number, "not a time in ms: \"" + value + "\"");
-      // The running time, plus the idle limit, must stay on the clock (ns in 64 bits).
-      if (at > kLastScriptMs || ms > kLastScriptMs - at) {
-        ScriptError(script, number, "the script runs past the clock's range");
-      }
-      return ms;
-    };
-    const auto coordinate_arg = [&](const std::string& value) {
-      int whole = 0;
-      const auto [end, failed] = std::from_chars(value.data(), value.data() + value.size(), whole);
-      if (failed != std::errc() || end != value.data() + value.size()) {
-        ScriptError(script, number, "not a whole number: \"" + value + "\"");
-      }
-      return whole;
-    };
-    const auto button_arg = [&](const std::string& name) {
-      if (name == "LEFT") return kMouseLeft;
-      if (name == "RIGHT") return kMouseRight;
-      if (name == "MIDDLE") return kMouseMiddle;
-      ScriptError(script, number, "unknown mouse button \"" + name + "\" (LEFT, RIGHT or MIDDLE)");
-    };
-    if (command == "wait") {
-      want(1, 1);
-      at += ms_arg(args[0]);
-    } else if (command == "down" || command == "up") {
-      want(1, 1);
-      Schedule(at, Event::Key(key_arg(args[0]), command == "down"));
-    } else if (command == "tap") {
-      want(1, 2);
-      const PcKey key = key_arg(args[0]);
-      const std::uint64_t hold = args.size() == 2 ? ms_arg(args[1]) : kDefaultHoldMs;
-      Schedule(at, Event::Key(key, true));
-      Schedule(at + hold, Event::Key(key, false));
-      at += hold + kTapGapMs;
-    } else if (command == "move") {
-      want(2, 2);
-      const int x = coordinate_arg(args[0]);
-      const int y = coordinate_arg(args[1]);
-      Schedule(at, Event::Action([x, y] { PostMouseMove(x, y); }));
-    } else if (command == "press" || command == "release") {
-      want(1, 1);
-      const int button = button_arg(args[0]);
-      const bool down = command == "press";
-      Schedule(at, Event::Action([button, down] { PostMouseButton(button, down); }));
-    } else if (command == "wheel") {
-      want(1, 1);
-      const int steps = coordinate_arg(args[0]);
-      Schedule(at, Event::Action([steps] { PostMouseWheel(steps); }));
-    } else if (command == "snapshot") {
-      want(1, 1);
-      Schedule(at, Event::Snapshot(FromStart(start_dir_, args[0])));
-    } else if (command == "drop") {
-      want(1, 1);
-      const std::string file = FromStart(start_dir_, args[0]).string();
-      Schedule(at, Event::Action([file] { DropFile(file); }));
-    } else if (command == "locks") {
-      want(2, 2);
-      if (args[0] != "caps" && args[0] != "num" && args[0] != "scroll") {
-        ScriptError(script, number, "unknown lock \"" + args[0] + "\" (caps, num or scroll)");
-      }
-      if (args[1] != "on" && args[1] != "off") {
-        ScriptError(script, number, "a lock is \"on\" or \"off\"");
-      }
-      const bool on = args[1] == "on";
-      const std::uint16_t state = bda.shift_state;
-      Event event = Event::Locks(args[0] == "caps" ? on : (state & 0x40) != 0,
-                                 args[0] == "num" ? on : (state & 0x20) != 0,
-                                 args[0] == "scroll" ? on : (state & 0x10) != 0);
-      if (at == 0) {
-        Run(event);  // before the program starts
-      } else {
-        Schedule(at, std::move(event));
-      }
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const auto parsed = ParseKeyScript(text);
+  if (const auto* mistake = std::get_if<KeyScriptError>(&parsed)) {
+    ScriptError(script, mistake->line, mistake->message);
+  }
+  const KeyScript& keys = std::get<KeyScript>(parsed);
+  for (const ScriptEvent& event : keys.events) {
+    if (event.at_ms == 0 && event.kind == ScriptEvent::Kind::kLocks) {
+      Run(event);  // before the program starts
     } else {
-      ScriptError(script, number, "unknown command \"" + command + "\"");
+      Schedule(event.at_ms, Event::Script(event));
     }
   }
-  last_event_ms_ = at;
-  deadline_ms_ = at + idle_limit_ms_;
+  last_event_ms_ = keys.end_ms;
+  deadline_ms_ = keys.end_ms + idle_limit_ms_;
   stuck_message_ = "gawi: the key script ended 10 s (virtual time) ago and the program still "
                    "runs; stopped with exit status 3";
   stuck_status_ = 3;
@@ -307,8 +166,8 @@ void HeadlessBackend::Tick(std::uint64_t now_ns) {
 
 void HeadlessBackend::Run(Event& event) {
   switch (event.kind) {
-    case Event::Kind::kKey:
-      PostKey(event.key, event.down);
+    case Event::Kind::kScript:
+      Run(event.script);
       break;
     case Event::Kind::kBytes:
       TheMachine().keyboard.PostBytes(event.bytes);
@@ -316,16 +175,43 @@ void HeadlessBackend::Run(Event& event) {
     case Event::Kind::kAction:
       event.action();
       break;
-    case Event::Kind::kSnapshot: {
+  }
+}
+
+void HeadlessBackend::Run(const ScriptEvent& event) {
+  switch (event.kind) {
+    case ScriptEvent::Kind::kKey:
+      PostKey(event.key, event.down);
+      break;
+    case ScriptEvent::Kind::kSnapshot: {
+      const std::filesystem::path path = FromStart(start_dir_, event.file);
       Picture picture;
       RenderPicture(picture);
-      if (!testing::WritePng(picture, event.path.string())) {
-        std::fprintf(stderr, "gawi: cannot write the snapshot %s\n", event.path.c_str());
+      if (!testing::WritePng(picture, path.string())) {
+        std::fprintf(stderr, "gawi: cannot write the snapshot %s\n", path.c_str());
       }
       break;
     }
-    case Event::Kind::kLocks:
-      SetLockStates(event.caps, event.num, event.scroll);
+    case ScriptEvent::Kind::kLocks: {
+      // One lock changes; the others stay as they are now.
+      const std::uint16_t state = bda.shift_state;
+      const auto lock = [&](Lock which, std::uint16_t bit) {
+        return event.lock == which ? event.down : (state & bit) != 0;
+      };
+      SetLockStates(lock(Lock::kCaps, 0x40), lock(Lock::kNum, 0x20), lock(Lock::kScroll, 0x10));
+      break;
+    }
+    case ScriptEvent::Kind::kDrop:
+      DropFile(FromStart(start_dir_, event.file).string());
+      break;
+    case ScriptEvent::Kind::kMouseMove:
+      PostMouseMove(event.x, event.y);
+      break;
+    case ScriptEvent::Kind::kMouseButton:
+      PostMouseButton(event.button, event.down);
+      break;
+    case ScriptEvent::Kind::kMouseWheel:
+      PostMouseWheel(event.steps);
       break;
   }
 }

@@ -176,6 +176,21 @@ TEST(SaveRegion, QuickTapsActOnce) {
   EXPECT_EQ(header.y2, 32);
 }
 
+// A lock set by the script in the middle of a run leaves the other locks as
+// they are then: Caps Lock stays on when Num Lock follows, so the box steps 5.
+TEST(KeyScript, LocksSetMidRunChangeOneLockAtATime) {
+  Sandbox box;
+  const e2e::Run run = box.Gawi(std::string(kStarted) +
+                                "locks caps on\nwait 100\nlocks num on\nwait 100\n"
+                                "tap LSHIFT 5\nwait 200\n"  // an interrupt, so that the program sees the locks
+                                "tap RIGHT 5\nwait 150\ntap F2 1\nwait 300\ntype q\ntap ENTER\nwait 300\n"
+                                "tap ESC 1\nwait 300\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const PCXHEADER header = Header(box / "Q.PCX");
+  EXPECT_EQ(header.x1, 5);
+  EXPECT_EQ(header.x2, 20);
+}
+
 // Resizing past the first corner turns the box over; the save takes the
 // pixels between the two corners whatever their order.
 TEST(SaveRegion, ABoxResizedPastItsFirstCornerSavesBetweenTheCorners) {

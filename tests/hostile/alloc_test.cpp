@@ -15,9 +15,6 @@
 #include <cstdlib>
 #include <string>
 
-// app/main.cpp, built into this test under another name.
-int GawiMain(int argc, char* argv[]);
-
 namespace hostile {
 namespace {
 
@@ -105,7 +102,7 @@ void Session(const ScratchDir& dir, const Phase& phase, int succeed) {
   }
   char name[] = "gawi";
   char* argv[] = {name, nullptr};
-  GawiMain(1, argv);
+  app::Run(1, argv);
   std::exit(0);
 }
 

@@ -41,7 +41,6 @@ inline void StartApplication(std::vector<unsigned char>& background) {
 
 inline void StopApplication() {
   PopInterrupt();
-  app::afterPass = nullptr;
   backgrdScr = pc::vram;
 }
 

@@ -6,9 +6,6 @@
 
 #include <cstdlib>
 
-// app/main.cpp, built into this test under another name.
-int GawiMain(int argc, char* argv[]);
-
 namespace hostile {
 namespace {
 
@@ -29,7 +26,7 @@ void EnterSubdirectoryThenEnd(const fs::path& dir) {
   ScheduleTap(3500, kEsc, 100);    // ends the program
   char name[] = "gawi";
   char* argv[] = {name, nullptr};
-  GawiMain(1, argv);
+  app::Run(1, argv);
   std::exit(fs::current_path() == dir ? 0 : 1);
 }
 

@@ -14,24 +14,23 @@ constexpr pc::detail::PcKey kRight = 0xE04D;
 constexpr pc::detail::PcKey kUp = 0xE048;
 constexpr pc::detail::PcKey kDown = 0xE050;
 
-int passes = 0;
-int brokenPasses = 0;
-
-void CountPass() {
-  ++passes;
-  if (!ScreenAsPromised()) ++brokenPasses;
-}
-
 class FarBox : public ::testing::Test {
  protected:
-  void SetUp() override {
-    StartApplication(background);
-    passes = brokenPasses = 0;
-    app::afterPass = CountPass;
-  }
+  void SetUp() override { StartApplication(background); }
   void TearDown() override { StopApplication(); }
 
+  // The loop, pass by pass, with the screen checked after each.
+  void RunLoop() {
+    app::StartSelectionLoop();
+    while (app::SelectionPass()) {
+      ++passes;
+      if (!ScreenAsPromised()) ++brokenPasses;
+    }
+  }
+
   std::vector<unsigned char> background;
+  int passes = 0;
+  int brokenPasses = 0;
 };
 
 TEST_F(FarBox, BoxDrivenOffEveryEdgeKeepsTheScreenAsPromised) {
@@ -54,7 +53,7 @@ TEST_F(FarBox, BoxDrivenOffEveryEdgeKeepsTheScreenAsPromised) {
   ScheduleKey(8000, kDown, false);
   ScheduleKey(8000, kShift, false);
   pc::testing::ScheduleTap(8200, kEsc);
-  app::SelectionLoop();
+  RunLoop();
   EXPECT_GE(passes, 80);
   EXPECT_EQ(brokenPasses, 0);
   EXPECT_EQ(app::y, 1) << "the read-out went to the top";
@@ -76,7 +75,7 @@ TEST_F(FarBox, ReadoutWiderThanItsPanelIsRedrawnWhole) {
   pc::testing::ScheduleKey(350, kLeft, false);
   pc::testing::ScheduleKey(350, kCtrl, false);
   pc::testing::ScheduleTap(600, kEsc);
-  app::SelectionLoop();
+  RunLoop();
   EXPECT_GE(passes, 5);
   EXPECT_EQ(brokenPasses, 0);
   EXPECT_STREQ(app::buf, "xSize=99997. ySize=150000. ");
@@ -96,7 +95,7 @@ TEST_F(FarBox, ReadoutOneCellPastItsShadowIsRedrawnWhole) {
   pc::testing::ScheduleTap(60, kLeft, 10);
   pc::testing::ScheduleKey(200, kCtrl, false);
   pc::testing::ScheduleTap(400, kEsc);
-  app::SelectionLoop();
+  RunLoop();
   EXPECT_GE(passes, 3);
   EXPECT_EQ(brokenPasses, 0);
   EXPECT_STREQ(app::buf, "xSize=99999. ySize=10000. ");

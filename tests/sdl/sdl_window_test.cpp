@@ -224,7 +224,11 @@ TEST_F(SdlWindow, ShowsTheFrameThroughTheDacAtFourToThree) {
       << "a window with nothing presented is black";
 
   const TestScreen screen;
+  const int drawn = sdl_->frames_drawn();
   backend_->Present(screen.Render());
+  // A machine that trails real time (a busy test machine) skips pictures
+  // for up to 100 ms.
+  ASSERT_TRUE(RunUntil([&] { return sdl_->frames_drawn() > drawn; }));
   SDL_SetWindowPosition(window_, 0, 0);  // a window reaching off the screen cannot be read
   const struct {
     int width, height;
@@ -257,7 +261,9 @@ TEST_F(SdlWindow, RowsKeepEqualHeightAtAFractionalScale) {
   for (int y = 0; y < kScreenHeight; ++y) {
     for (int i = 0; i < kScreenWidth * 3; ++i) stripes.rgb.push_back(y % 2 == 0 ? 255 : 0);
   }
+  const int drawn = sdl_->frames_drawn();
   backend_->Present(stripes);
+  ASSERT_TRUE(RunUntil([&] { return sdl_->frames_drawn() > drawn; }));
   Run(20);
   const Capture capture = x_.Grab(window_);
   ASSERT_EQ(capture.height, 720);
