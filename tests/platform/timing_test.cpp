@@ -153,17 +153,18 @@ void NoteKey() {
 }
 
 // In a child process: a fresh machine whose Esc goes down at 10 ms, seen by
-// NoteKey, and a spin guard of 200 ms of processor time. Should the guard
-// miss a spin, the alarm ends the child (a signal, not its exit status).
+// NoteKey, and a spin guard of 200 ms of processor time; ends with status 0
+// once `wait` returns with the key seen. Should the guard miss a spin, the
+// alarm ends the child (a signal, not an exit status).
 void AwaitEsc(void (*wait)()) {
   ::alarm(60);
   pc::testing::Reset();
   pc::testing::SetSpinLimit(200);
   key_seen = false;
   pc::setvect(9, NoteKey);
-  pc::testing::ScheduleKey(10, 0x01, true);
+  pc::testing::ScheduleKey(10, 0x01, true);  // Esc
   wait();
-  std::exit(0);
+  std::exit(key_seen ? 0 : 1);
 }
 
 // Polling that never reaches a service point lets in no interrupt and moves
