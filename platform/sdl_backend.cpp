@@ -84,6 +84,7 @@ bool SdlBackend::Open() {
     SDL_SetError("no display, only SDL's %s video driver", driver.c_str());
     return false;
   }
+  PassOverXErrors();
 
   // Made hidden and shown once at its final size, with the renderer that
   // draws it, so that no other window appears on the way.

@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -67,7 +68,14 @@ char32_t CharOfKeysym(KeySym keysym) {
   return 0;
 }
 
+int PassOver(Display*, XErrorEvent*) { return 0; }
+
 }  // namespace
+
+void PassOverXErrors() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && std::string_view(driver) == "x11") XSetErrorHandler(PassOver);
+}
 
 void AskForFrame(SDL_Window* window) {
   const std::optional<X11Window> x11 = X11Of(window);

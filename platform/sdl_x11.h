@@ -12,6 +12,12 @@
 
 namespace pc::detail {
 
+// Xlib ends the process on any protocol error it is not told to expect; a
+// request that fails (a window the window manager has just taken away, say)
+// is not worth the user's work. From the call on, such errors are passed
+// over; a lost connection still ends the program.
+void PassOverXErrors();
+
 // Asks the window manager which frame it will put around a window that is
 // not yet shown (_NET_REQUEST_FRAME_EXTENTS); FrameBeforeShowing takes the
 // answer, so that other work can be done while it comes. Nothing when the

@@ -195,7 +195,9 @@ TEST_F(SdlManagedGawi, SelectionLoopIdlesOnAFractionOfAPercent) {
   const double used = gawi.CpuSeconds() - before;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf("idle: %.2f %% of a core\n", 100 * used / seconds);
-  EXPECT_LT(used / seconds, 0.01);
+  if (kTimed) {
+    EXPECT_LT(used / seconds, 0.01);
+  }
   Shell("xdotool key Escape");
   EXPECT_EQ(gawi.Wait(), 0) << gawi.Errors();
 }

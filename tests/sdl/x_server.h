@@ -12,6 +12,14 @@
 
 namespace gawi_test {
 
+// Measured figures are checked only where timings mean something: not
+// under the sanitizers.
+#ifdef GAWI_SANITIZED
+inline constexpr bool kTimed = false;
+#else
+inline constexpr bool kTimed = true;
+#endif
+
 struct Capture {
   int width = 0, height = 0;
   std::vector<std::uint8_t> rgb;  // row by row, 3 bytes a pixel
