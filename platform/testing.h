@@ -25,10 +25,11 @@ namespace pc::testing {
 void Reset();
 
 // How long after the last scheduled event a run counts as hanging; 0 turns
-// both guards off (benchmarks). Back to 60 s at the next Reset.
+// this guard and the spin guard below off (benchmarks). Back to 60 s at the
+// next Reset.
 void SetHangLimit(std::uint64_t ms);
-// How much processor time may pass while virtual time stands still; 0 turns
-// that guard off. Back to 30 s at the next Reset.
+// How much processor time may pass while virtual time stands still (the spin
+// guard); 0 turns it off. Back to 30 s at the next Reset.
 void SetSpinLimit(std::uint64_t ms);
 
 // Virtual time since Reset, in milliseconds (rounded down).
