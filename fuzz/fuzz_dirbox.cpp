@@ -11,6 +11,7 @@
 #include "fuzz/fuzz_support.h"
 #include "filebox/filebox.h"
 #include "key/key.h"
+#include "tests/support/machine.h"
 
 #include <unistd.h>
 
@@ -26,13 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr unsigned char kPicture = 0x33;
-
-void SetDac(std::uint8_t index, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-  pc::outportb(0x3C8, index);
-  pc::outportb(0x3C9, r);
-  pc::outportb(0x3C9, g);
-  pc::outportb(0x3C9, b);
-}
 
 // A file name of the kind picked by `kind`, numbered n.
 std::string FileName(int kind, int n) {
@@ -78,11 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   pc::testing::Reset();
   pc::BiosSetMode(0x13);
-  SetDac(1, 0, 0, 50);
-  SetDac(2, 0, 0, 30);
-  SetDac(3, 63, 63, 0);
-  SetDac(4, 63, 63, 63);
-  SetDac(5, 20, 20, 63);
+  test_support::SetDac(1, 0, 0, 50);
+  test_support::SetDac(2, 0, 0, 30);
+  test_support::SetDac(3, 63, 63, 0);
+  test_support::SetDac(4, 63, 63, 63);
+  test_support::SetDac(5, 20, 20, 63);
   static const std::vector<unsigned char> picture(pc::kFrameBytes, kPicture);
   std::copy(picture.begin(), picture.end(), pc::vram);
   Key key;

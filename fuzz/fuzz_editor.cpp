@@ -9,6 +9,7 @@
 #include "fuzz/fuzz_support.h"
 #include "han/han.h"
 #include "key/key.h"
+#include "tests/support/machine.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,13 +20,6 @@
 namespace {
 
 constexpr unsigned char kPicture = 0x33;
-
-void SetDac(std::uint8_t index, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-  pc::outportb(0x3C8, index);
-  pc::outportb(0x3C9, r);
-  pc::outportb(0x3C9, g);
-  pc::outportb(0x3C9, b);
-}
 
 }  // namespace
 
@@ -53,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   pc::testing::Reset();
   pc::BiosSetMode(0x13);
-  SetDac(15, 63, 63, 63);
+  test_support::SetDac(15, 63, 63, 63);
   static const std::vector<unsigned char> picture(pc::kFrameBytes, kPicture);
   std::copy(picture.begin(), picture.end(), pc::vram);
   Key key;

@@ -12,7 +12,7 @@
 #include "fuzz/fuzz_support.h"
 #include "app/app.h"
 #include "filebox/filebox.h"
-#include "tests/hostile/screen_promise.h"
+#include "tests/support/screen_promise.h"
 
 #include <algorithm>
 #include <cstring>
@@ -76,7 +76,7 @@ void Layout() {
 void RunLoop() {
   app::StartSelectionLoop();
   while (app::SelectionPass()) {
-    if (!hostile::ScreenAsPromised()) {
+    if (!test_support::ScreenAsPromised()) {
       fuzz::Fail("the screen is not the background, the read-out and the box");
     }
   }

@@ -5,11 +5,11 @@
 // files with SDL2_image alone, so the cost of the reduction shows as the
 // difference.
 #include "platform/pc.h"
+#include "tests/support/scratch_dir.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -23,20 +23,10 @@ namespace fs = std::filesystem;
 
 enum Kind { kPhoto, kIndexed };
 
-// A directory of the run's own, removed at its end.
-struct Scratch {
-  fs::path path = fs::temp_directory_path() / ("gawi-bench-picture-" + std::to_string(getpid()));
-  Scratch() { fs::create_directories(path); }
-  ~Scratch() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-};
-
 // A PNG of the kind and size in the scratch directory, made once.
 std::string Picture(Kind kind, int width, int height) {
-  static const Scratch scratch;
-  const fs::path& dir = scratch.path;
+  static const test_support::ScratchDir scratch;  // the run's own, removed at its end
+  const fs::path& dir = scratch.path();
   const fs::path path = dir / ((kind == kPhoto ? "photo-" : "indexed-") + std::to_string(width) + "x" +
                                std::to_string(height) + ".png");
   if (fs::exists(path)) return path.string();

@@ -1,9 +1,6 @@
 #include "tests/dos/dos_fixture.h"
 
-#include <stdlib.h>
-
-#include <fstream>
-#include <iterator>
+#include "tests/support/host_files.h"
 
 namespace dos_test {
 
@@ -17,33 +14,24 @@ std::string DosPathOf(const fs::path& host) {
 
 void DosTest::SetUp() {
   pc::testing::Reset();
-  saved_ = fs::current_path();
-  std::string pattern = (fs::temp_directory_path() / "gawi-dos-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  root_ = fs::canonical(pattern);
-  fs::current_path(root_);
+  TearDown();
+  scratch_.emplace();
+  root_ = scratch_->path();
+  inside_.emplace(root_);
 }
 
 void DosTest::TearDown() {
-  fs::current_path(saved_);
-  // Make everything removable again (unreadable test directories).
-  for (const auto& entry : fs::recursive_directory_iterator(root_, fs::directory_options::skip_permission_denied)) {
-    if (entry.is_directory() && !entry.is_symlink()) fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
-  }
-  std::error_code ignored;
-  fs::remove_all(root_, ignored);
+  inside_.reset();
+  scratch_.reset();
 }
 
 void DosTest::MakeFile(const std::string& relative, const std::string& bytes) {
   const fs::path path = root_ / relative;
   fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
+  test_support::WriteHostText(path, bytes);
 }
 
-std::string DosTest::ReadHost(const std::string& relative) const {
-  std::ifstream in(root_ / relative, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+std::string DosTest::ReadHost(const std::string& relative) const { return test_support::ReadHostText(root_ / relative); }
 
 std::string DosTest::ReadDos(const char* path) {
   const int handle = pc::open(path, pc::kRead | pc::kBinary);

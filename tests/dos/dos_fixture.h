@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tests/support/scratch_dir.h"
 
 namespace dos_test {
 
@@ -22,6 +24,7 @@ std::string DosPathOf(const fs::path& host);
 
 class DosTest : public ::testing::Test {
  protected:
+  // A fresh directory each time; a test may call them again for another.
   void SetUp() override;
   void TearDown() override;
 
@@ -39,7 +42,8 @@ class DosTest : public ::testing::Test {
   fs::path root_;  // the temporary directory (real path)
 
  private:
-  fs::path saved_;
+  std::optional<test_support::ScratchDir> scratch_;
+  std::optional<test_support::WorkingDir> inside_;
 };
 
 }  // namespace dos_test

@@ -1,9 +1,9 @@
 // Files by handle and by stream.
 #include "tests/dos/dos_fixture.h"
+#include "tests/support/child.h"
 
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -137,21 +137,18 @@ TEST_F(FilesTest, RemoveDeletesFilesOnly) {
 
 TEST_F(FilesTest, ShortWriteIsReported) {
   // In a child, so that the file size limit stays there.
-  const pid_t child = fork();
-  ASSERT_NE(child, -1);
-  if (child == 0) {
-    const rlimit limit{1000, 1000};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    static unsigned char bytes[4000];
-    const int handle = pc::open("BIG.PCX", pc::kCreate | pc::kTruncate | pc::kWrite, pc::kPermRead | pc::kPermWrite);
-    const bool shortWrite = pc::write(handle, bytes, 4000) == 1000;
-    const bool failedWrite = pc::write(handle, bytes, 10) == -1;
-    _exit(handle >= 5 && shortWrite && failedWrite ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_EQ(test_support::InChild([] {
+              const rlimit limit{1000, 1000};
+              setrlimit(RLIMIT_FSIZE, &limit);
+              static unsigned char bytes[4000];
+              const int handle = pc::open("BIG.PCX", pc::kCreate | pc::kTruncate | pc::kWrite,
+                                          pc::kPermRead | pc::kPermWrite);
+              const bool shortWrite = pc::write(handle, bytes, 4000) == 1000;
+              const bool failedWrite = pc::write(handle, bytes, 10) == -1;
+              return handle >= 5 && shortWrite && failedWrite ? 0 : 1;
+            }),
+            0)
+      << "1: a write was not cut short as it should; above 128: the signal that ended the child";
   EXPECT_EQ(fs::file_size(root_ / "BIG.PCX"), 1000u);
 }
 

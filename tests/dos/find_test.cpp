@@ -1,6 +1,6 @@
 // The directory search: order, attributes, wildcards, robustness.
 #include "tests/dos/dos_fixture.h"
-#include "tests/hostile/hostile.h"
+#include "tests/support/child.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -134,17 +134,17 @@ TEST_F(FindTest, UnreadableDirectoryStillLeadsOut) {
   fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                              fs::perms::others_read | fs::perms::others_exec);
   fs::permissions(root_ / "LOCKED", fs::perms::owner_exec | fs::perms::others_exec);
-  HOSTILE_EXPECT_CHILD(hostile::InChild([this] {
-    if (!hostile::DropRoot()) return hostile::kSkipped;
+  EXPECT_CHILD_HELD(test_support::InChild([this] {
+    if (!test_support::DropRoot()) return test_support::kSkipped;
     if (Names("LOCKED\\*.*", pc::FA_DIREC) != NameList{".", ".."}) {
-      return hostile::ChildFailure("LOCKED\\*.* lists more than . and ..");
+      return test_support::ChildFailure("LOCKED\\*.* lists more than . and ..");
     }
-    if (pc::chdir("LOCKED") != 0) return hostile::ChildFailure("chdir LOCKED failed");
+    if (pc::chdir("LOCKED") != 0) return test_support::ChildFailure("chdir LOCKED failed");
     if (Names("*.*", pc::FA_DIREC) != NameList{".", ".."}) {
-      return hostile::ChildFailure("*.* inside LOCKED lists more than . and ..");
+      return test_support::ChildFailure("*.* inside LOCKED lists more than . and ..");
     }
-    if (pc::chdir("..") != 0) return hostile::ChildFailure("chdir .. failed");
-    if (fs::current_path() != root_) return hostile::ChildFailure("not back in the test directory");
+    if (pc::chdir("..") != 0) return test_support::ChildFailure("chdir .. failed");
+    if (fs::current_path() != root_) return test_support::ChildFailure("not back in the test directory");
     return 0;
   }));
 }

@@ -2,14 +2,10 @@
 // refused, before the program starts (no start-up beep in the tone log).
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "tests/e2e/gawi_run.h"
+#include "tests/support/gawi_run.h"
 
 namespace {
 
@@ -37,8 +33,8 @@ TEST(CommandLine, OptionsAndRefusals) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
-    e2e::Sandbox box;
-    const e2e::Run run = box.Gawi("wait 1500\ntap ESC\n", "", c.args);
+    test_support::Sandbox box;
+    const test_support::Run run = box.Gawi("wait 1500\ntap ESC\n", "", c.args);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out.substr(0, c.out.size()), c.out) << run.out;
     EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << run.err;
@@ -54,8 +50,8 @@ TEST(CommandLine, OptionsAndRefusals) {
 
 // The usage names every option it takes.
 TEST(CommandLine, UsageListsTheOptions) {
-  e2e::Sandbox box;
-  const e2e::Run run = box.Gawi("", "", {"--help"});
+  test_support::Sandbox box;
+  const test_support::Run run = box.Gawi("", "", {"--help"});
   for (const char* option : {"-h, --help", "-V, --version"}) {
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   }
@@ -64,13 +60,11 @@ TEST(CommandLine, UsageListsTheOptions) {
 // The options end the program before it needs a window: asked for one
 // where none can open, it still prints its version.
 TEST(CommandLine, OptionsNeedNoWindow) {
-  e2e::Sandbox box;
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY GAWI_BACKEND=sdl '" GAWI_EXE
-                              "' --version > '" + (box / "out").string() + "' 2>&1";
-  const int status = std::system(command.c_str());
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  const std::vector<std::uint8_t> out = e2e::ReadFile(box / "out");
-  EXPECT_EQ(std::string(out.begin(), out.end()), "gawi " GAWI_VERSION "\n");
+  const test_support::ScratchDir dir;
+  const test_support::Outcome run =
+      test_support::Spawn({GAWI_EXE, "--version"}, dir.path(), {"DISPLAY=", "WAYLAND_DISPLAY=", "GAWI_BACKEND=sdl"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out + run.err, "gawi " GAWI_VERSION "\n");
 }
 
 }  // namespace

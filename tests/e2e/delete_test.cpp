@@ -8,16 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/gawi_run.h"
+#include "tests/support/gawi_run.h"
+#include "tests/support/host_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct DeleteCase {
   const char* what;
@@ -36,7 +32,7 @@ TEST(Delete, MovesTheFileToTheTrashOrRemovesItWhereNoTrashCanTakeIt) {
   };
   for (const DeleteCase& c : cases) {
     SCOPED_TRACE(c.what);
-    e2e::Sandbox box;
+    test_support::Sandbox box;
     std::ofstream(box / "blocked") << "a file where the trash's folder would have to be";
     std::ofstream(box / "gone.pcx") << "picture bytes";
     fs::permissions(box / "gone.pcx", c.mode);
@@ -46,7 +42,7 @@ TEST(Delete, MovesTheFileToTheTrashOrRemovesItWhereNoTrashCanTakeIt) {
       environment.push_back(setting.substr(0, eq) + (box.dir() / setting.substr(eq)).string());
     }
     // The list: <..>, GONE.PCX.
-    const e2e::Run run = box.Gawi("wait 1500\ntap F3\nwait 300\ntap DOWN 50\nwait 200\ntap DELETE 50\n"
+    const test_support::Run run = box.Gawi("wait 1500\ntap F3\nwait 300\ntap DOWN 50\nwait 200\ntap DELETE 50\n"
                                   "wait 200\ntap ESC\nwait 300\ntap ESC\n",
                                   "", {}, environment);
     ASSERT_EQ(run.status, 0) << run.err;
@@ -55,8 +51,8 @@ TEST(Delete, MovesTheFileToTheTrashOrRemovesItWhereNoTrashCanTakeIt) {
     const fs::path trash = box / ".home" / ".local" / "share" / "Trash";
     EXPECT_EQ(fs::exists(trash / "files" / "gone.pcx"), c.trashed);
     if (c.trashed) {
-      EXPECT_EQ(Slurp(trash / "files" / "gone.pcx"), "picture bytes");
-      const std::string info = Slurp(trash / "info" / "gone.pcx.trashinfo");
+      EXPECT_EQ(test_support::ReadHostText(trash / "files" / "gone.pcx"), "picture bytes");
+      const std::string info = test_support::ReadHostText(trash / "info" / "gone.pcx.trashinfo");
       EXPECT_EQ(info.rfind("[Trash Info]\n", 0), 0u) << info;
       EXPECT_NE(info.find("Path=" + (box / "gone.pcx").string() + "\n"), std::string::npos) << info;
       EXPECT_NE(info.find("DeletionDate="), std::string::npos) << info;

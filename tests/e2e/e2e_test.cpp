@@ -12,13 +12,13 @@
 
 #include "pcx/pcx.h"
 #include "platform/testing.h"
-#include "tests/e2e/gawi_run.h"
 #include "tests/e2e/pictures.h"
+#include "tests/support/gawi_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using e2e::Image;
+using test_support::Image;
 using e2e::Picture;
 using e2e::LoadPicture;
 using e2e::WritePicture;
@@ -28,21 +28,21 @@ using e2e::ExpectRegion;
 using e2e::Header;
 using e2e::CountTones;
 
-using e2e::Sandbox;
+using test_support::Sandbox;
 
 // The start-up fade (about a second) and beep are over by then.
 constexpr const char* kStarted = "wait 1500\n";
 
 TEST(Startup, ShowsThePictureWithTheFirstBoxAndReadout) {
   Sandbox box;
-  const e2e::Run run = box.Gawi(std::string(kStarted) + "snapshot start.png\ntap ESC\n");
+  const test_support::Run run = box.Gawi(std::string(kStarted) + "snapshot start.png\ntap ESC\n");
   ASSERT_EQ(run.status, 0) << run.err;
   ASSERT_FALSE(run.tones.empty());
   EXPECT_EQ(run.tones[0].hz, 1000u);
   EXPECT_EQ(run.tones[0].duration_ms, 50u);
   EXPECT_GE(run.tones[0].start_ms, 800u) << "the beep follows a fade-in of about a second";
 
-  const Picture art = LoadPicture(e2e::GawiHome() / "art.pcx");
+  const Picture art = LoadPicture(test_support::GawiHome() / "art.pcx");
   ASSERT_EQ(art.width, 320);
   const Image shot = box.Snapshot("start.png");
   ASSERT_EQ(shot.width, 320);
@@ -66,12 +66,12 @@ TEST(Startup, ShowsThePictureWithTheFirstBoxAndReadout) {
 TEST(Startup, EndsWithEscOrAltX) {
   for (const char* ending : {"tap ESC\n", "down LALT\ntap X\nup LALT\n", "down RALT\ntap X\nup RALT\n"}) {
     Sandbox box;
-    const e2e::Run run = box.Gawi(std::string(kStarted) + ending + "wait 500\n");
+    const test_support::Run run = box.Gawi(std::string(kStarted) + ending + "wait 500\n");
     EXPECT_EQ(run.status, 0) << ending << run.err;
   }
   // Alt alone or X alone does not end it: the script runs out instead.
   Sandbox box;
-  const e2e::Run run = box.Gawi(std::string(kStarted) + "tap LALT\ntap X\n");
+  const test_support::Run run = box.Gawi(std::string(kStarted) + "tap LALT\ntap X\n");
   EXPECT_EQ(run.status, 3);
 }
 
@@ -98,7 +98,7 @@ TEST(Startup, KeysOfTheFadeDoNotAct) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
     Sandbox box;
-    const e2e::Run run = box.Gawi(std::string("wait 300\n") + c.keys +
+    const test_support::Run run = box.Gawi(std::string("wait 300\n") + c.keys +
                                   "wait 1700\nsnapshot after.png\ntap ESC\n");
     EXPECT_EQ(run.status, 0) << "the last Esc ends gawi " << run.err;
     EXPECT_EQ(CountTones(run, 3000) + CountTones(run, 2000), 0) << "no dialog and no help screen";
@@ -119,12 +119,12 @@ TEST(Startup, KeysOfTheFadeDoNotAct) {
 // first corner goes below row 100 and back when it comes above it again.
 TEST(Readout, SwitchesSidesAtRow100) {
   Sandbox box;
-  const e2e::Run run = box.Gawi(std::string(kStarted) +
+  const test_support::Run run = box.Gawi(std::string(kStarted) +
                                 "tap CAPSLOCK\nwait 200\ndown DOWN\nwait 2600\nup DOWN\nwait 300\n"
                                 "snapshot low.png\ndown UP\nwait 1500\nup UP\nwait 300\nsnapshot high.png\n"
                                 "tap ESC\n");
   ASSERT_EQ(run.status, 0) << run.err;
-  const Picture art = LoadPicture(e2e::GawiHome() / "art.pcx");
+  const Picture art = LoadPicture(test_support::GawiHome() / "art.pcx");
   const std::uint32_t blue = Rgb(art, Nearest(art, 0, 0, 50));
   const Image low = box.Snapshot("low.png");
   EXPECT_EQ(low.At(150, 1), blue) << "read-out at the top";
@@ -144,7 +144,7 @@ TEST(Readout, SwitchesSidesAtRow100) {
 TEST(SaveRegion, SavesExactlyTheBoxedPixels) {
   Sandbox box;
   // Five passes of Ctrl+Right, then three of Down with Caps Lock (steps of 5).
-  const e2e::Run run = box.Gawi(std::string(kStarted) +
+  const test_support::Run run = box.Gawi(std::string(kStarted) +
                            "down RCTRL\ndown RIGHT\nwait 500\nup RIGHT\nup RCTRL\n"
                            "tap CAPSLOCK\nwait 200\ndown DOWN\nwait 300\nup DOWN\ntap CAPSLOCK\n"
                            "wait 300\ntap F2\nwait 200\ntype pic\ntap ENTER\nwait 300\ntap ESC\n");
@@ -155,7 +155,7 @@ TEST(SaveRegion, SavesExactlyTheBoxedPixels) {
   EXPECT_EQ(saved.width, header.x2 - header.x1 + 1);
   EXPECT_GT(saved.width, 16) << "Ctrl+Right widened the box";
   EXPECT_GT(header.y1, 0) << "the moved box starts lower";
-  const Picture art = LoadPicture(e2e::GawiHome() / "art.pcx");
+  const Picture art = LoadPicture(test_support::GawiHome() / "art.pcx");
   ExpectRegion(saved, art, header.x1, header.y1);
   EXPECT_EQ(saved.palette, art.palette) << "the file holds the colours on display";
   EXPECT_EQ(CountTones(run, 3000), 1) << "the save dialog beeps once";
@@ -164,7 +164,7 @@ TEST(SaveRegion, SavesExactlyTheBoxedPixels) {
 // Taps shorter than a pass of the loop still act, once each.
 TEST(SaveRegion, QuickTapsActOnce) {
   Sandbox box;
-  const e2e::Run run = box.Gawi(std::string(kStarted) +
+  const test_support::Run run = box.Gawi(std::string(kStarted) +
                                 "tap RIGHT 5\nwait 150\ntap RIGHT 5\nwait 150\ntap RIGHT 5\nwait 150\n"
                                 "tap DOWN 1\nwait 150\ntap F2 1\nwait 300\ntype q\ntap ENTER\nwait 300\ntap ESC 1\n"
                                 "wait 300\n");
@@ -180,7 +180,7 @@ TEST(SaveRegion, QuickTapsActOnce) {
 // they are then: Caps Lock stays on when Num Lock follows, so the box steps 5.
 TEST(KeyScript, LocksSetMidRunChangeOneLockAtATime) {
   Sandbox box;
-  const e2e::Run run = box.Gawi(std::string(kStarted) +
+  const test_support::Run run = box.Gawi(std::string(kStarted) +
                                 "locks caps on\nwait 100\nlocks num on\nwait 100\n"
                                 "tap LSHIFT 5\nwait 200\n"  // an interrupt, so that the program sees the locks
                                 "tap RIGHT 5\nwait 150\ntap F2 1\nwait 300\ntype q\ntap ENTER\nwait 300\n"
@@ -197,7 +197,7 @@ TEST(SaveRegion, ABoxResizedPastItsFirstCornerSavesBetweenTheCorners) {
   Sandbox box;
   // Right four passes in steps of 5 (corners 20 and 35), then Ctrl+Left for
   // 20 passes of 1: the second corner ends left of the first.
-  const e2e::Run run = box.Gawi(std::string(kStarted) +
+  const test_support::Run run = box.Gawi(std::string(kStarted) +
                                 "tap CAPSLOCK\nwait 200\ntap RIGHT 5\nwait 100\ntap RIGHT 5\nwait 100\n"
                                 "tap RIGHT 5\nwait 100\ntap RIGHT 5\nwait 100\ntap CAPSLOCK\nwait 200\n"
                                 "down LCTRL\ndown LEFT\nwait 1990\nup LEFT\nup LCTRL\nwait 300\n"
@@ -209,13 +209,13 @@ TEST(SaveRegion, ABoxResizedPastItsFirstCornerSavesBetweenTheCorners) {
   EXPECT_EQ(header.y1, 0);
   EXPECT_EQ(header.y2, 31);
   const Picture saved = LoadPicture(box / "TURNED.PCX");
-  ExpectRegion(saved, LoadPicture(e2e::GawiHome() / "art.pcx"), header.x1, header.y1);
+  ExpectRegion(saved, LoadPicture(test_support::GawiHome() / "art.pcx"), header.x1, header.y1);
 }
 
 // Chords typed faster than a pass of the loop (as a program types them).
 TEST(SaveRegion, QuickChordsAct) {
   Sandbox box;
-  const e2e::Run run = box.Gawi(std::string(kStarted) +
+  const test_support::Run run = box.Gawi(std::string(kStarted) +
                                 "down LCTRL\ntap RIGHT 1\nup LCTRL\nwait 150\n"
                                 "down RCTRL\ntap DOWN 1\nup RCTRL\nwait 150\n"
                                 "tap F2 1\nwait 300\ntype c\ntap ENTER\nwait 300\n"
@@ -230,7 +230,7 @@ TEST(SaveRegion, QuickChordsAct) {
 
 TEST(SaveRegion, ProposesTheLastNameAndForcesTheExtension) {
   Sandbox box;
-  const e2e::Run run = box.Gawi(std::string(kStarted) +
+  const test_support::Run run = box.Gawi(std::string(kStarted) +
                            "tap F2\nwait 200\ntype pic\ntap ENTER\nwait 300\n"
                            // Enter alone saves the proposed name again.
                            "tap F2\nwait 200\ntap ENTER\nwait 300\n"
@@ -253,14 +253,14 @@ TEST(SaveRegion, ProposesTheLastNameAndForcesTheExtension) {
 // however soon, it ends the program.
 TEST(SaveRegion, EscPressedAgainAfterCancellingEnds) {
   Sandbox box;
-  const e2e::Run run = box.Gawi(std::string(kStarted) + "tap F2\nwait 200\ntap ESC 40\nwait 20\ntap ESC 300\n");
+  const test_support::Run run = box.Gawi(std::string(kStarted) + "tap F2\nwait 200\ntap ESC 40\nwait 20\ntap ESC 300\n");
   EXPECT_EQ(run.status, 0) << run.err;
 }
 
 TEST(SaveRegion, AFailedSaveIsReportedAndLeavesNoFile) {
   Sandbox box;
   // DOS forbids '*' in names: the save cannot be made.
-  const e2e::Run run = box.Gawi(std::string(kStarted) +
+  const test_support::Run run = box.Gawi(std::string(kStarted) +
                            "tap F2\nwait 200\ntype a*b\ntap ENTER\nwait 500\nsnapshot failed.png\n"
                            "tap SPACE\nwait 300\ntap ESC\n");
   ASSERT_EQ(run.status, 0) << run.err;
@@ -270,7 +270,7 @@ TEST(SaveRegion, AFailedSaveIsReportedAndLeavesNoFile) {
   }
   EXPECT_EQ(CountTones(run, 300), 1) << "a distinct low tone";
   const Image failed = box.Snapshot("failed.png");
-  const Picture art = LoadPicture(e2e::GawiHome() / "art.pcx");
+  const Picture art = LoadPicture(test_support::GawiHome() / "art.pcx");
   EXPECT_EQ(failed.At(260, 104), Rgb(art, Nearest(art, 0, 0, 50))) << "the dialog stays until a key";
 }
 
@@ -294,7 +294,7 @@ TEST(SaveRegion, NamesThatNoDosFileCanHaveAreRefused) {
     if (!c.saved) script += "tap SPACE\nwait 300\n";
     refused += c.saved ? 0 : 1;
   }
-  const e2e::Run run = box.Gawi(script + "tap ESC\n");
+  const test_support::Run run = box.Gawi(script + "tap ESC\n");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(CountTones(run, 300), refused);
   std::vector<std::string> written;
@@ -314,7 +314,7 @@ TEST(LoadPicture, ChooserLoadsEntersDirectoriesAndDeletes) {
   WritePicture(box / "gone.pcx", 4, 4, [](int, int) { return 1; }, grey);
   // The list: <..> (entry 1), <SUB>, GONE.PCX. Delete GONE.PCX, then enter
   // SUB (its list: <..>, SMALL.PCX) and load SMALL.PCX.
-  const e2e::Run run = box.Gawi(std::string(kStarted) +
+  const test_support::Run run = box.Gawi(std::string(kStarted) +
                            "tap F3\nwait 300\ntap DOWN 50\ntap DOWN 50\nwait 200\ntap DELETE 50\nwait 200\n"
                            "tap UP 50\nwait 200\ntap ENTER 50\nwait 400\ntap DOWN 50\nwait 200\ntap ENTER 50\n"
                            "wait 1500\nsnapshot loaded.png\ntap ESC\n");
@@ -336,7 +336,7 @@ TEST(LoadPicture, BoxAndTextShowOnAPictureWithoutTheWantedColours) {
   Sandbox box;
   const auto redToBlue = [](int i) { return std::array<int, 3>{63 - i / 4, 0, 20 + i / 8}; };
   WritePicture(box / "grad.pcx", 320, 200, [](int x, int) { return x * 255 / 319; }, redToBlue);
-  const e2e::Run run = box.Gawi(std::string(kStarted) +
+  const test_support::Run run = box.Gawi(std::string(kStarted) +
                                 "tap F3\nwait 300\ntap DOWN 50\nwait 200\nsnapshot chooser.png\n"
                                 "tap ENTER 50\nwait 1500\nsnapshot loaded.png\ntap ESC\n");
   ASSERT_EQ(run.status, 0) << run.err;
@@ -363,7 +363,7 @@ TEST(LoadPicture, BoxAndTextShowOnAPictureWithoutTheWantedColours) {
 
 TEST(LoadPicture, EscInTheChooserKeepsPictureAndRunsOn) {
   Sandbox box;
-  const e2e::Run run = box.Gawi(std::string(kStarted) + "snapshot before.png\ntap F3\nwait 300\ntap ESC\nwait 500\n"
+  const test_support::Run run = box.Gawi(std::string(kStarted) + "snapshot before.png\ntap F3\nwait 300\ntap ESC\nwait 500\n"
                            "snapshot after.png\ntap ESC\n");
   ASSERT_EQ(run.status, 0) << run.err;
   const Image before = box.Snapshot("before.png");
@@ -374,13 +374,13 @@ TEST(LoadPicture, EscInTheChooserKeepsPictureAndRunsOn) {
 
 TEST(Help, ShowsTheHelpPictureUntilANewKeyAndRestoresTheColours) {
   Sandbox box;
-  const e2e::Run run = box.Gawi(std::string(kStarted) +
+  const test_support::Run run = box.Gawi(std::string(kStarted) +
                            "snapshot before.png\ndown F1\nwait 1500\nsnapshot help.png\nwait 500\nup F1\n"
                            "wait 300\nsnapshot still.png\ntap F2\nwait 1500\nsnapshot after.png\ntap ESC\n");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(CountTones(run, 2000), 1);
   EXPECT_EQ(CountTones(run, 3000), 0) << "the key that left the help screen started no command";
-  const Picture help = LoadPicture(e2e::GawiHome() / "help.pcx");
+  const Picture help = LoadPicture(test_support::GawiHome() / "help.pcx");
   const Image shown = box.Snapshot("help.png");
   ASSERT_EQ(help.width, 320);
   for (int y = 0; y < 200; y += 7) {

@@ -7,13 +7,14 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/e2e/gawi_run.h"
 #include "tests/e2e/pictures.h"
+#include "tests/support/gawi_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace e2e;
+using namespace test_support;
 
 constexpr const char* kStarted = "wait 1500\n";
 
@@ -49,7 +50,7 @@ TEST(Mouse, ButtonsDrawAndCarryTheBox) {
   for (const DragCase& c : cases) {
     SCOPED_TRACE(c.what);
     Sandbox box;
-    const e2e::Run run = box.Gawi(std::string(kStarted) + c.script + SaveAs("m") + "tap ESC\n");
+    const test_support::Run run = box.Gawi(std::string(kStarted) + c.script + SaveAs("m") + "tap ESC\n");
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_TRUE(fs::exists(box / "M.PCX"));
     const PCXHEADER header = Header(box / "M.PCX");
@@ -64,7 +65,7 @@ TEST(Mouse, ButtonsDrawAndCarryTheBox) {
 // pointer; no pointer is drawn into the picture.
 TEST(Mouse, DragShowsTheBoxAndReadoutLiveWithoutAPointer) {
   Sandbox box;
-  const e2e::Run run = box.Gawi(std::string(kStarted) +
+  const test_support::Run run = box.Gawi(std::string(kStarted) +
                                 "move 200 150\nwait 200\nsnapshot still.png\n"
                                 "move 40 30\npress LEFT\nwait 50\nmove 120 90\nwait 50\nsnapshot drag.png\n"
                                 "release LEFT\nwait 200\ntap ESC\n");
@@ -134,7 +135,7 @@ TEST(Mouse, ChooserClicksDoubleClicksAndScrolls) {
     SCOPED_TRACE(c.what);
     Sandbox box;
     WriteTwelvePictures(box);
-    const e2e::Run run = box.Gawi(std::string(kStarted) + "tap F3\nwait 300\n" + c.script +
+    const test_support::Run run = box.Gawi(std::string(kStarted) + "tap F3\nwait 300\n" + c.script +
                                   "wait 1500\nsnapshot loaded.png\ntap ESC\n");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(Loaded(box, box.Snapshot("loaded.png")), c.loaded);

@@ -17,13 +17,14 @@
 #include "pcx/pcx.h"
 #include "platform/backend.h"
 #include "platform/testing.h"
-#include "tests/e2e/gawi_run.h"
+#include "tests/support/gawi_run.h"
+#include "tests/support/host_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using e2e::Image;
-using e2e::Sandbox;
+using test_support::Image;
+using test_support::Sandbox;
 
 constexpr const char* kStarted = "wait 1500\n";
 
@@ -153,7 +154,7 @@ std::uint32_t Average(int x, int y, Colour colour) {
 class Pictures : public testing::Test {
  protected:
   void SetUp() override {
-    const std::string python = e2e::PythonWithPillow();
+    const std::string python = test_support::PythonWithPillow();
     if (python.empty()) GTEST_SKIP() << "no Python with Pillow";
     std::ofstream(box / "make.py") << kMakePictures;
     const std::string command = python + " " + (box / "make.py").string() + " " + box.dir().string();
@@ -184,7 +185,7 @@ TEST_F(Pictures, OpenFromTheCommandLineAsTheStartUpPicture) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string shot = std::string(c.name) + ".shot.png";
-    const e2e::Run run = box.Gawi(std::string(kStarted) + "snapshot " + shot + "\ntap ESC\n", "", {c.name});
+    const test_support::Run run = box.Gawi(std::string(kStarted) + "snapshot " + shot + "\ntap ESC\n", "", {c.name});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, "") << "no reader's complaint about another format";
@@ -279,7 +280,7 @@ TEST_F(Pictures, AnUnreadablePictureIsRefusedBeforeStarting) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const e2e::Run run = box.Gawi("wait 1\nsnapshot up.png\nwait 1500\ntap ESC\n", "", {c.name});
+    const test_support::Run run = box.Gawi("wait 1\nsnapshot up.png\nwait 1500\ntap ESC\n", "", {c.name});
     EXPECT_EQ(run.status, 1);
     if (std::string(c.name).ends_with(".pcx")) {
       // The kit's PCX reader words its own reason.
@@ -303,7 +304,7 @@ TEST_F(Pictures, ADroppedPictureIsLoadedAndItsDirectoryBecomesCurrent) {
   fs::create_directory(box / "sub");
   fs::rename(box / "indexed256.png", box / "sub/indexed256.png");
   std::ofstream(box / "notes.txt") << "no picture at all\n";
-  const e2e::Run run = box.Gawi(std::string(kStarted) +
+  const test_support::Run run = box.Gawi(std::string(kStarted) +
                                 "tap RIGHT\ntap RIGHT\ntap DOWN\nwait 300\n"
                                 "drop sub/indexed256.png\nwait 1000\n"
                                 "tap F2\nwait 200\ntype piece\ntap ENTER\nwait 300\n"
@@ -326,7 +327,7 @@ TEST_F(Pictures, ADroppedPictureIsLoadedAndItsDirectoryBecomesCurrent) {
   EXPECT_EQ(pcx.header.y1, 1);
   EXPECT_EQ(pcx.header.x2 - pcx.header.x1 + 1, 16);
   EXPECT_EQ(pcx.header.y2 - pcx.header.y1 + 1, 32);
-  const std::vector<std::uint8_t> indices = e2e::ReadFile(box / "indexed256.png.indices");
+  const std::vector<std::uint8_t> indices = test_support::ReadHostFile(box / "indexed256.png.indices");
   ASSERT_EQ(indices.size(), 64000u);
   for (int y = 0; y < 32; ++y) {
     for (int x = 0; x < 16; ++x) {
@@ -351,12 +352,12 @@ TEST_F(Pictures, ADroppedPictureIsLoadedAndItsDirectoryBecomesCurrent) {
 // A drop while a dialog is open waits until the user is back at the box; of
 // files dropped at once the first is opened.
 TEST_F(Pictures, ADropDuringADialogWaitsForIt) {
-  const e2e::Run run = box.Gawi(std::string(kStarted) +
+  const test_support::Run run = box.Gawi(std::string(kStarted) +
                                 "tap F2\nwait 300\ndrop indexed256.png\ndrop rgb.png\n"
                                 "wait 1500\nsnapshot dialog.png\n"
                                 "tap ESC\nwait 1500\nsnapshot after.png\ntap ESC\n");
   ASSERT_EQ(run.status, 0) << run.err;
-  const std::vector<std::uint8_t> indices = e2e::ReadFile(box / "indexed256.png.indices");
+  const std::vector<std::uint8_t> indices = test_support::ReadHostFile(box / "indexed256.png.indices");
   ASSERT_EQ(indices.size(), 64000u);
   const int i = indices[150 * 320 + 100];
   const std::uint32_t dropped = OnScreen(i % 64 * 4, i / 64 * 80, (63 - i % 64) * 4);

@@ -6,14 +6,12 @@
 
 namespace e2e {
 
-std::string Dos(const fs::path& host) { return "C:" + host.string(); }
-
 Picture LoadPicture(const fs::path& path) {
   pc::testing::Reset();
   Pcx256 pcx(0x13);
   std::vector<unsigned char> frame(pc::kFrameBytes, 0);
   Picture picture;
-  if (pcx.Load(Dos(path).c_str(), frame.data(), 1) != 0) return picture;
+  if (pcx.Load(test_support::DosPath(path).c_str(), frame.data(), 1) != 0) return picture;
   picture.width = std::min(pcx.header.x2 - pcx.header.x1 + 1, 320);
   picture.height = std::min(pcx.header.y2 - pcx.header.y1 + 1, 200);
   for (int y = 0; y < picture.height; ++y) {
@@ -56,7 +54,7 @@ PCXHEADER Header(const fs::path& path) {
   return header;
 }
 
-int CountTones(const Run& run, unsigned hz) {
+int CountTones(const test_support::Run& run, unsigned hz) {
   int n = 0;
   for (const auto& tone : run.tones) n += tone.hz == hz;
   return n;

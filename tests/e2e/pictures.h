@@ -15,7 +15,8 @@
 
 #include "pcx/pcx.h"
 #include "platform/testing.h"
-#include "tests/e2e/gawi_run.h"
+#include "tests/support/gawi_run.h"
+#include "tests/support/host_files.h"
 
 namespace e2e {
 
@@ -30,8 +31,6 @@ struct Picture {
   std::array<std::uint8_t, 768> palette{};
   std::uint8_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
-
-std::string Dos(const fs::path& host);
 
 // Loads a picture with the kit's own loader on an in-process machine.
 Picture LoadPicture(const fs::path& path);
@@ -51,7 +50,7 @@ void WritePicture(const fs::path& path, int width, int height, PixelFn pixel, Co
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) frame[y * 320 + x] = static_cast<unsigned char>(pixel(x, y));
   }
-  ASSERT_EQ(pcx.Save(Dos(path).c_str(), 0, 0, width - 1, height - 1, frame.data()), 0);
+  ASSERT_EQ(pcx.Save(test_support::DosPath(path).c_str(), 0, 0, width - 1, height - 1, frame.data()), 0);
 }
 
 // The colour of entry index as a snapshot shows it.
@@ -61,6 +60,6 @@ int Nearest(const Picture& picture, int r, int g, int b);
 // Every pixel of the saved picture equals the source's pixel at the region.
 void ExpectRegion(const Picture& saved, const Picture& source, int left, int top);
 PCXHEADER Header(const fs::path& path);
-int CountTones(const Run& run, unsigned hz);
+int CountTones(const test_support::Run& run, unsigned hz);
 
 }  // namespace e2e

@@ -6,13 +6,14 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/e2e/gawi_run.h"
 #include "tests/e2e/pictures.h"
+#include "tests/support/gawi_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace e2e;
+using namespace test_support;
 
 constexpr const char* kStarted = "wait 1500\n";
 
@@ -74,7 +75,7 @@ TEST(Sheet, TabSaveAndCountCutAFourByFourSheet) {
     script += std::string(kTab) + "tap F2\nwait 200\ntap UP\nwait 100\ntap ENTER\nwait 300\n";
   }
   script += std::string(kTab) + SaveAs("wrap") + kShiftTab + SaveAs("back") + "tap ESC\n";
-  const e2e::Run run = box.Gawi(script);
+  const test_support::Run run = box.Gawi(script);
   ASSERT_EQ(run.status, 0) << run.err;
 
   const Picture sheet = LoadPicture(box / "sheet.pcx");
@@ -113,7 +114,7 @@ TEST(Sheet, TabAndShiftTabStepOverTheEdges) {
   for (const StepCase& c : cases) {
     SCOPED_TRACE(c.what);
     Sandbox box;
-    const e2e::Run run = box.Gawi(std::string(kStarted) + c.setup + c.step + SaveAs("s") + "tap ESC\n");
+    const test_support::Run run = box.Gawi(std::string(kStarted) + c.setup + c.step + SaveAs("s") + "tap ESC\n");
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_TRUE(fs::exists(box / "S.PCX"));
     const PCXHEADER header = Header(box / "S.PCX");
@@ -129,7 +130,7 @@ TEST(Sheet, TabAndShiftTabStepOverTheEdges) {
 // that does not fit leaves the name with a low tone.
 TEST(Sheet, UpAndDownCountTheNameInTheSaveDialog) {
   Sandbox box;
-  const e2e::Run run = box.Gawi(std::string(kStarted) +
+  const test_support::Run run = box.Gawi(std::string(kStarted) +
                            "tap F2\nwait 200\ntype b9\ntap UP\ntap UP\ntap DOWN\ntap ENTER\nwait 300\n"
                            // the proposal B10.PCX counted back; then a typed character appends
                            "tap F2\nwait 200\ntap DOWN\ntype x\ntap ENTER\nwait 300\n"

@@ -6,16 +6,17 @@
 #include "key/key.h"
 #include "platform/pc.h"
 #include "platform/testing.h"
+#include "tests/support/host_files.h"
+#include "tests/support/machine.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstdint>
 #include <algorithm>
 #include <cstring>
 #include <functional>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -23,6 +24,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::ScratchDir;
+using test_support::SetDac;
+using test_support::WorkingDir;
+using test_support::WriteHostText;
 
 constexpr int kX = 100;
 constexpr int kY = 50;
@@ -51,13 +56,6 @@ constexpr std::uint64_t kTapMs = 50;
 constexpr std::uint64_t kStepMs = 500;
 
 std::uint8_t Pixel(int x, int y) { return pc::vram[y * 320 + x]; }
-
-void SetDac(std::uint8_t index, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-  pc::outportb(0x3C8, index);
-  pc::outportb(0x3C9, r);
-  pc::outportb(0x3C9, g);
-  pc::outportb(0x3C9, b);
-}
 
 std::vector<std::string> Entries() {
   std::vector<std::string> entries;
@@ -91,19 +89,9 @@ class DirBoxTest : public ::testing::Test {
     startNum = 1;
     crntNum = 1;
     SetInterrupt();
-
-    saved_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "gawibox.XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = fs::canonical(pattern);
   }
 
-  void TearDown() override {
-    PopInterrupt();
-    fs::current_path(saved_);
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
+  void TearDown() override { PopInterrupt(); }
 
   // Makes the layout under the scratch directory: names ending in "/" are
   // directories. Then the first directory given becomes the working one.
@@ -113,7 +101,7 @@ class DirBoxTest : public ::testing::Test {
         fs::create_directories(root_ / name);
       } else {
         fs::create_directories((root_ / name).parent_path());
-        std::ofstream(root_ / name) << "x";
+        WriteHostText(root_ / name, "x");
       }
     }
     fs::create_directories(root_ / cwd);
@@ -136,9 +124,12 @@ class DirBoxTest : public ::testing::Test {
     pc::testing::ScheduleAction(at, [this] { positions_.push_back({startNum, crntNum}); });
   }
 
-  fs::path root_;
-  fs::path saved_;
+  ScratchDir scratch_;
+  const fs::path root_ = scratch_.path();
   std::vector<Position> positions_;
+
+ private:
+  WorkingDir inside_{root_};
 };
 
 // A Latin character drawn with its top left corner at x, y.
@@ -620,8 +611,6 @@ struct ListedFileCase {
 
 void PrintTo(const ListedFileCase& c, std::ostream* out) { *out << c.what; }
 
-void Write(const fs::path& p, const char* bytes) { std::ofstream(p) << bytes; }
-
 const ListedFileCase kListedFileCases[] = {
     {"Gone", {"X.PCX", "Y.PCX"}, [](const fs::path& d) { fs::remove(d / "X.PCX"); }, kDel,
      {"<.", "<..", "Y.PCX"}, {"Y.PCX"}, true},
@@ -629,15 +618,15 @@ const ListedFileCase kListedFileCases[] = {
      {"picture of a cat.pcx"},
      [](const fs::path& d) {
        fs::rename(d / "picture of a cat.pcx", d / "cat.pcx");
-       Write(d / "picture of a dog.pcx", "dog");
+       WriteHostText(d / "picture of a dog.pcx", "dog");
      },
      kDel, {"<.", "<..", "CAT.PCX", "PICTUR~1.PCX"}, {"cat.pcx", "picture of a dog.pcx"}, true},
-    {"TwinInAnotherCaseSortsFirst", {"foo.pcx"}, [](const fs::path& d) { Write(d / "Foo.pcx", "twin"); }, kDel,
+    {"TwinInAnotherCaseSortsFirst", {"foo.pcx"}, [](const fs::path& d) { WriteHostText(d / "Foo.pcx", "twin"); }, kDel,
      {"<.", "<..", "FOO.PCX", "FOO~1.PCX"}, {"Foo.pcx", "foo.pcx"}, true},
     {"EnterOnAFileReplaced",
      {"X.PCX"},
      [](const fs::path& d) {
-       Write(d / "NEW.PCX", "new");
+       WriteHostText(d / "NEW.PCX", "new");
        fs::rename(d / "NEW.PCX", d / "X.PCX");
      },
      kEnter, {"<.", "<..", "X.PCX"}, {"X.PCX"}, true},
@@ -645,7 +634,7 @@ const ListedFileCase kListedFileCases[] = {
      {"D/"},
      [](const fs::path& d) {
        fs::rename(d / "D", d / "OLD");
-       Write(d / "D", "file");
+       WriteHostText(d / "D", "file");
      },
      kEnter, {"<.", "<..", "<OLD"}, {"D", "OLD"}, true},
     {"ReadOnly", {"X.PCX", "Y.PCX"}, [](const fs::path& d) { fs::permissions(d / "X.PCX", fs::perms::owner_read); },

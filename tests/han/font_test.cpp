@@ -2,10 +2,10 @@
 // English design.
 #include "han_fixture.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
+
+#include "tests/support/host_files.h"
+#include "tests/support/scratch_dir.h"
 
 namespace han_test {
 namespace {
@@ -37,29 +37,17 @@ std::vector<unsigned char> Pattern(std::size_t size, int seed) {
 // so that the loaders can be given bare names.
 class LoaderTest : public TextTest {
  protected:
-  void SetUp() override {
-    TextTest::SetUp();
-    std::string pattern = (std::filesystem::temp_directory_path() / "gawihan.XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    home_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(home_);
-    std::filesystem::remove_all(dir_);
-    TextTest::TearDown();
-  }
-
   void Write(const std::string& name, const std::vector<unsigned char>& bytes) {
-    std::ofstream out(dir_ / name, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    test_support::WriteHostFile(dir_ / name, bytes);
   }
   std::vector<unsigned char> English() { return {english, english + sizeof english}; }
   std::vector<unsigned char> Korean() { return {hangul, hangul + sizeof hangul}; }
 
-  std::filesystem::path dir_, home_;
+  test_support::ScratchDir dir_;
   Hangul han;
+
+ private:
+  test_support::WorkingDir inside_{dir_.path()};
 };
 
 TEST_F(LoaderTest, EnglishNamesSetSpacingExactlyAsSpelled) {

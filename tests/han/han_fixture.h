@@ -6,6 +6,8 @@
 #include "han/han.h"
 #include "han/johab.h"
 #include "platform/testing.h"
+#include "tests/support/guarded_frame.h"
+#include "tests/support/machine.h"
 
 #include <gtest/gtest.h>
 
@@ -37,12 +39,6 @@ inline void PutCode(std::uint16_t code, int x, int y, std::uint8_t color, std::i
 
 class TextTest : public ::testing::Test {
  protected:
-  static constexpr unsigned char kGuardByte = 0x5A;
-  static constexpr std::ptrdiff_t kGuard = 4096;
-
-  // A fresh machine before any member of a derived fixture is made.
-  TextTest() { pc::testing::Reset(); }
-
   void SetUp() override {
     std::memcpy(savedEnglish_.data(), english, sizeof english);
     std::memcpy(savedHangul_.data(), hangul, sizeof hangul);
@@ -60,19 +56,16 @@ class TextTest : public ::testing::Test {
     xHsize = 16, yHsize = 16, xEsize = 8, yEsize = 8;
   }
 
-  unsigned char* Frame() { return memory_.data() + kGuard; }
-  unsigned char& At(int x, int y) { return Frame()[y * 320 + x]; }
-  std::vector<unsigned char> Snapshot() { return {Frame(), Frame() + pc::kFrameBytes}; }
-  bool GuardsIntact() const {
-    const auto guard = [](unsigned char c) { return c == kGuardByte; };
-    return std::all_of(memory_.begin(), memory_.begin() + kGuard, guard) &&
-           std::all_of(memory_.end() - kGuard, memory_.end(), guard);
-  }
-  void ClearFrame() { std::fill_n(Frame(), pc::kFrameBytes, 0); }
+  unsigned char* Frame() { return frame_.Frame(); }
+  unsigned char& At(int x, int y) { return frame_.At(x, y); }
+  std::vector<unsigned char> Snapshot() { return frame_.Snapshot(); }
+  bool GuardsIntact() const { return frame_.GuardsIntact(); }
+  void ClearFrame() { frame_.Fill(0); }
 
  private:
-  std::vector<unsigned char> memory_ =
-      std::vector<unsigned char>(2 * kGuard + pc::kFrameBytes, kGuardByte);
+  // A fresh machine before any member of a derived fixture is made.
+  test_support::FreshMachine machine_;
+  test_support::GuardedFrame frame_;
   std::array<unsigned char, 4096> savedEnglish_{};
   std::array<unsigned char, 11520> savedHangul_{};
   unsigned char* savedScr_ = nullptr;

@@ -8,6 +8,11 @@
 #include "tests/hostile/app_state.h"
 #include "han/han.h"
 #include "pcx/pcx.h"
+#include "tests/support/host_files.h"
+#include "tests/support/pcx_bytes.h"
+#include "tests/support/scratch_dir.h"
+
+#include <gtest/gtest.h>
 
 #include <unistd.h>
 
@@ -16,6 +21,8 @@
 #include <string>
 
 namespace hostile {
+
+using namespace test_support;
 namespace {
 
 // What the run left, printed on stderr after the last global object has been

@@ -2,9 +2,9 @@
 // on a fresh headless machine, and the loop's promise between passes.
 #pragma once
 
-#include "tests/hostile/hostile.h"
+#include "platform/testing.h"
 #include "app/app.h"
-#include "tests/hostile/screen_promise.h"
+#include "tests/support/screen_promise.h"
 
 #include <cstring>
 #include <vector>

@@ -1,8 +1,10 @@
 // The interface colours on pictures that lack the colours searched for: the
 // read-out's text must differ from its panel and the XOR box must change the
 // picture, whatever the palette holds.
-#include "tests/hostile/hostile.h"
+#include "platform/testing.h"
 #include "app/app.h"
+
+#include <gtest/gtest.h>
 
 #include <array>
 #include <cstdlib>

@@ -1,12 +1,18 @@
 // The commands' own colours, beeps and fades, called as the loop calls them.
 #include "tests/hostile/app_state.h"
 #include "han/han.h"
+#include "tests/support/host_files.h"
+#include "tests/support/pcx_bytes.h"
+#include "tests/support/scratch_dir.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 
 namespace hostile {
+
+using namespace test_support;
 namespace {
 
 constexpr pc::detail::PcKey kEsc = 0x01;

@@ -1,12 +1,16 @@
 // The working directory that the chooser changed is the one the program
 // started in again when it ends normally.
 #include "tests/hostile/app_state.h"
+#include "tests/support/scratch_dir.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
 namespace hostile {
+
+using namespace test_support;
 namespace {
 
 constexpr pc::detail::PcKey kEsc = 0x01;

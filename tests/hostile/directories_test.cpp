@@ -3,10 +3,16 @@
 // files, directories removed while the chooser shows them. The chooser stays
 // bounded and answers its keys, a failed change of directory is survived,
 // and nothing is drawn outside its box.
-#include "tests/hostile/hostile.h"
+#include "platform/testing.h"
 #include "filebox/filebox.h"
 #include "key/key.h"
 #include "pcx/pcx.h"
+#include "tests/support/child.h"
+#include "tests/support/host_files.h"
+#include "tests/support/pcx_bytes.h"
+#include "tests/support/scratch_dir.h"
+
+#include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +22,8 @@
 #include <cstring>
 
 namespace hostile {
+
+using namespace test_support;
 namespace {
 
 constexpr int kX = 100;
@@ -155,7 +163,7 @@ TEST_F(Chooser, UnreadableSubdirectoriesAreSurvived) {
   WriteHostFile(scratch / "HERE.PCX", {'x'});
   fs::permissions(scratch / "LOCKED", fs::perms::none);
   fs::permissions(scratch / "NOLIST", fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
-  HOSTILE_EXPECT_CHILD(InChild([&] {
+  EXPECT_CHILD_HELD(InChild([&] {
     if (!DropRoot()) return kSkipped;
     const std::string home = Cwd();
     std::vector<std::string> seen;  // working directory and list after each Enter

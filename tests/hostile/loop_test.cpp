@@ -3,6 +3,8 @@
 // it, however many digits the read-out's numbers grow.
 #include "tests/hostile/app_state.h"
 
+#include <gtest/gtest.h>
+
 namespace hostile {
 namespace {
 
@@ -24,7 +26,7 @@ class FarBox : public ::testing::Test {
     app::StartSelectionLoop();
     while (app::SelectionPass()) {
       ++passes;
-      if (!ScreenAsPromised()) ++brokenPasses;
+      if (!test_support::ScreenAsPromised()) ++brokenPasses;
     }
   }
 

@@ -2,11 +2,16 @@
 // the real gawi executable, started beside a start-up picture of each kind
 // that fails, or opening one from the chooser. The specified lines on the
 // standard output stay exactly as they were.
-#include "tests/hostile/hostile.h"
+#include "platform/testing.h"
+#include "tests/support/gawi_run.h"
+#include "tests/support/host_files.h"
+#include "tests/support/pcx_bytes.h"
 
-#include "tests/e2e/gawi_run.h"
+#include <gtest/gtest.h>
 
 namespace hostile {
+
+using namespace test_support;
 namespace {
 
 const std::string kHeaderError = "Not PCX file ( header error )\n";
@@ -18,7 +23,7 @@ constexpr const char* kStartAndQuit = "wait 1500\ntap ESC\n";
 fs::path GawiAt(const fs::path& home) {
   fs::create_directories(home);
   fs::copy_file(GAWI_EXE, home / "gawi");
-  fs::copy_file(e2e::GawiHome() / "help.pcx", home / "help.pcx");
+  fs::copy_file(test_support::GawiHome() / "help.pcx", home / "help.pcx");
   return home / "gawi";
 }
 
@@ -64,10 +69,10 @@ TEST(Messages, EachFailingStartUpPictureIsNamedWithItsReason) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    e2e::Sandbox box;
+    test_support::Sandbox box;
     const fs::path gawi = GawiAt(box / "home");
     c.make(box / "home" / "art.pcx");
-    const e2e::Run run = box.Gawi(kStartAndQuit, "", {}, {}, gawi);
+    const test_support::Run run = box.Gawi(kStartAndQuit, "", {}, {}, gawi);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, c.printed);
     EXPECT_EQ(run.err, "gawi: " + (box / "home" / "art.pcx").string() + ": " + c.reason + "\n");
@@ -76,22 +81,22 @@ TEST(Messages, EachFailingStartUpPictureIsNamedWithItsReason) {
 
 // The control: beside its own pictures gawi says nothing at all.
 TEST(Messages, NoneWhenThePicturesAreThere) {
-  e2e::Sandbox box;
+  test_support::Sandbox box;
   const fs::path gawi = GawiAt(box / "home");
-  fs::copy_file(e2e::GawiHome() / "art.pcx", box / "home" / "art.pcx");
-  const e2e::Run run = box.Gawi("wait 1500\ntap F1\nwait 1000\ntap SPACE\nwait 500\ntap ESC\n", "", {}, {}, gawi);
+  fs::copy_file(test_support::GawiHome() / "art.pcx", box / "home" / "art.pcx");
+  const test_support::Run run = box.Gawi("wait 1500\ntap F1\nwait 1000\ntap SPACE\nwait 500\ntap ESC\n", "", {}, {}, gawi);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out + run.err, "");
 }
 
 TEST(Messages, AMissingHelpPictureIsNamedWhenF1AsksForIt) {
-  e2e::Sandbox box;
+  test_support::Sandbox box;
   const fs::path gawi = GawiAt(box / "home");
-  fs::copy_file(e2e::GawiHome() / "art.pcx", box / "home" / "art.pcx");
+  fs::copy_file(test_support::GawiHome() / "art.pcx", box / "home" / "art.pcx");
   fs::remove(box / "home" / "help.pcx");
-  const e2e::Run started = box.Gawi(kStartAndQuit, "", {}, {}, gawi);
+  const test_support::Run started = box.Gawi(kStartAndQuit, "", {}, {}, gawi);
   EXPECT_EQ(started.err, "") << "nothing is said before the help picture is wanted";
-  const e2e::Run run = box.Gawi("wait 1500\ntap F1\nwait 1000\ntap SPACE\nwait 500\ntap ESC\n", "", {}, {}, gawi);
+  const test_support::Run run = box.Gawi("wait 1500\ntap F1\nwait 1000\ntap SPACE\nwait 500\ntap ESC\n", "", {}, {}, gawi);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "gawi: " + (box / "home" / "help.pcx").string() + ": No such file or directory\n");
@@ -100,10 +105,10 @@ TEST(Messages, AMissingHelpPictureIsNamedWhenF1AsksForIt) {
 // A picture opened from the chooser is named as the host names it, relative
 // to the directory gawi works in, whatever 8.3 name the chooser showed.
 TEST(Messages, APictureFromTheChooserIsNamedAsTheHostNamesIt) {
-  e2e::Sandbox box;
+  test_support::Sandbox box;
   WriteHostFile(box / "kite.pcx", Concat({PcxHeader({0, 0, 7, 7, 8, 3, 8}), Bytes(192, 0), PcxTrailer()}));
   // The list: <..>, KITE.PCX.
-  const e2e::Run run = box.Gawi("wait 1500\ntap F3\nwait 300\ntap DOWN 50\nwait 200\ntap ENTER 50\n"
+  const test_support::Run run = box.Gawi("wait 1500\ntap F3\nwait 300\ntap DOWN 50\nwait 200\ntap ENTER 50\n"
                                 "wait 1500\ntap ESC\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, kHeaderError);

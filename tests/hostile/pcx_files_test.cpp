@@ -1,8 +1,13 @@
 // PCX files that other programs wrote, or that are no PCX files at all:
 // Load gives its result and message, never writes outside the frame, and a
 // refused file leaves frame, DAC and palette as they were.
-#include "tests/hostile/hostile.h"
+#include "platform/testing.h"
 #include "pcx/pcx.h"
+#include "tests/support/host_files.h"
+#include "tests/support/pcx_bytes.h"
+#include "tests/support/scratch_dir.h"
+
+#include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
@@ -10,6 +15,8 @@
 #include <cstring>
 
 namespace hostile {
+
+using namespace test_support;
 namespace {
 
 constexpr std::size_t kGuard = 4096;

@@ -2,10 +2,15 @@
 // keeps its links, mode and owner; saves that cannot be written (a read-only
 // file or directory, a file size limit, a full file system, a host call that
 // fails, a kill) are reported as failed and keep the old file whole.
-#include "tests/hostile/hostile.h"
+#include "platform/testing.h"
 #include "pcx/pcx.h"
 #include "platform/dos_host.h"
-#include "tests/e2e/gawi_run.h"
+#include "tests/support/child.h"
+#include "tests/support/gawi_run.h"
+#include "tests/support/host_files.h"
+#include "tests/support/scratch_dir.h"
+
+#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sched.h>
@@ -23,6 +28,8 @@
 #include <fstream>
 
 namespace hostile {
+
+using namespace test_support;
 namespace {
 
 const Bytes kOld(4000, 0xAA);
@@ -101,7 +108,7 @@ TEST(FailingWrites, NameOfADirectory) {
   WriteHostFile(dir / "PIC.PCX", kOld);
   fs::create_directory(dir / "SHOTS.PCX");
   WriteHostFile(dir / "SHOTS.PCX" / "IN.PCX", kOld);
-  HOSTILE_EXPECT_CHILD(InChild([&] {
+  EXPECT_CHILD_HELD(InChild([&] {
     if (const int r = SaveFails(dir.path(), "SHOTS.PCX"); r != 0) return r;
     return ReadHostFile(dir / "SHOTS.PCX" / "IN.PCX") == kOld ? 0 : ChildFailure("the directory's file changed");
   }));
@@ -138,7 +145,7 @@ TEST(FailingWrites, SaveElsewhereNeedsNoRoomInTheWorkingDirectory) {
   fs::permissions(dir / "WORK", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
                                     fs::perms::others_exec);
   fs::permissions(dir / "SHOTS", fs::perms::all);
-  HOSTILE_EXPECT_CHILD(InChild([&] {
+  EXPECT_CHILD_HELD(InChild([&] {
     if (!DropRoot()) return kSkipped;
     pc::testing::Reset();
     Pcx256 pcx(0x13);
@@ -168,7 +175,7 @@ TEST(FailingWrites, FullFileSystem) {
   for (const bool twoLinks : {false, true}) {
     for (long leave = 0; leave <= pages; ++leave) {
       SCOPED_TRACE(std::string(twoLinks ? "in place" : "renamed") + ", pages free: " + std::to_string(leave));
-      HOSTILE_EXPECT_CHILD(InChild([&] {
+      EXPECT_CHILD_HELD(InChild([&] {
         const uid_t uid = ::geteuid();
         const gid_t gid = ::getegid();
         if (::unshare(uid == 0 ? CLONE_NEWNS : CLONE_NEWUSER | CLONE_NEWNS) != 0) return kSkipped;
@@ -207,7 +214,7 @@ TEST(FailingWrites, FullFileSystem) {
 // would pass. The save dialog's failure tone (300 Hz) sounds, the old file
 // stays and nothing is left behind.
 TEST(FailingWrites, FileSizeLimitIsReportedByTheProgram) {
-  e2e::Sandbox box;
+  test_support::Sandbox box;
   WriteHostFile(box / "PIC.PCX", kOld);
   rlimit saved{};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -215,13 +222,13 @@ TEST(FailingWrites, FileSizeLimitIsReportedByTheProgram) {
   const rlimit small{800, saved.rlim_max};
   const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const e2e::Run run = box.Gawi(
+  const test_support::Run run = box.Gawi(
       "wait 1500\ntap F2\nwait 200\ntype pic\ntap ENTER\nwait 600\ntap SPACE\nwait 300\ntap ESC\n");
   ::setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, oldHandler);
   ASSERT_EQ(run.status, 0) << run.err;
   int lowTones = 0;
-  for (const e2e::Tone& tone : run.tones) lowTones += tone.hz == 300;
+  for (const test_support::Tone& tone : run.tones) lowTones += tone.hz == 300;
   EXPECT_EQ(lowTones, 1);
   EXPECT_EQ(ReadHostFile(box / "PIC.PCX"), kOld);
   for (const auto& entry : fs::directory_iterator(box.dir())) {
@@ -454,7 +461,7 @@ TEST(ReplacingAFile, SavedPictureSurvivesAPowerCut) {
   ScratchDir dir;
   const fs::path image = dir / "disk.img";
   const fs::path mounted = dir / "mnt";
-  HOSTILE_EXPECT_CHILD(InChild([&] {
+  EXPECT_CHILD_HELD(InChild([&] {
     if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
       return kSkipped;
     }

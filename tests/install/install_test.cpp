@@ -3,31 +3,31 @@
 // works in a scratch directory of its own below the build tree.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <png.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <map>
-#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/host_files.h"
+#include "tests/support/png.h"
+#include "tests/support/spawn.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::Image;
+using test_support::OnPath;
+using test_support::Outcome;
+using test_support::ReadHostText;
+using test_support::ReadPng;
+using test_support::Spawn;
 
 const fs::path kBuildDir = GAWI_BUILD_DIR;
 const fs::path kSourceDir = GAWI_SOURCE_DIR;
@@ -35,11 +35,6 @@ const fs::path kGawi = GAWI_EXE;
 
 // The start-up fade and beep are over after two seconds.
 constexpr const char* kStartScript = "wait 2000\nsnapshot start.png\ntap ESC\n";
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A fresh, empty directory for the running test.
 fs::path Scratch() {
@@ -49,109 +44,6 @@ fs::path Scratch() {
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
-}
-
-// A program in one of the `search` directories (PATH form), if there is one.
-std::optional<fs::path> OnPath(const std::string& name, const std::string& search) {
-  std::istringstream dirs(search);
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    const fs::path candidate = fs::path(dir.empty() ? "." : dir) / name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return std::nullopt;
-}
-
-// A program on this process's PATH.
-std::optional<fs::path> OnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  return OnPath(name, path != nullptr ? path : "");
-}
-
-struct Result {
-  int status = -1;
-  std::string out;  // standard output
-  std::string err;  // standard error
-};
-
-// This process's environment less any GAWI_ settings, plus `env` (NAME=value
-// entries, which replace inherited ones).
-std::vector<std::string> Environment(const std::vector<std::string>& env) {
-  std::vector<std::string> entries;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry = *e;
-    const std::string name = entry.substr(0, entry.find('=') + 1);
-    const bool replaced = std::any_of(env.begin(), env.end(), [&](const std::string& mine) {
-      return mine.rfind(name, 0) == 0;
-    });
-    if (entry.rfind("GAWI_", 0) != 0 && !replaced) entries.push_back(entry);
-  }
-  entries.insert(entries.end(), env.begin(), env.end());
-  return entries;
-}
-
-// Runs argv[0] in `cwd` with Environment(env). A command without a slash is
-// looked up on that environment's PATH and keeps its bare name in argv[0],
-// as a shell starts it.
-Result Spawn(std::vector<std::string> argv, const fs::path& cwd,
-             const std::vector<std::string>& env = {}) {
-  std::vector<std::string> entries = Environment(env);
-  std::string search;
-  for (const auto& entry : entries) {
-    if (entry.rfind("PATH=", 0) == 0) search = entry.substr(5);
-  }
-  const std::optional<fs::path> program =
-      argv[0].find('/') == std::string::npos ? OnPath(argv[0], search) : fs::path(argv[0]);
-  std::vector<char*> envp;
-  for (auto& entry : entries) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  std::vector<char*> args;
-  for (auto& arg : argv) args.push_back(arg.data());
-  args.push_back(nullptr);
-
-  const fs::path out = cwd / ".stdout";
-  const fs::path err = cwd / ".stderr";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  Result result;
-  pid_t pid = 0;
-  if (program &&
-      posix_spawn(&pid, program->c_str(), &actions, nullptr, args.data(), envp.data()) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  result.out = Slurp(out);
-  result.err = Slurp(err);
-  fs::remove(out);
-  fs::remove(err);
-  return result;
-}
-
-struct Image {
-  int width = 0;
-  int height = 0;
-  bool alpha = false;
-  std::vector<std::uint8_t> rgb;  // RGB, row after row
-  bool operator==(const Image&) const = default;
-};
-
-Image ReadPng(const fs::path& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  Image result;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return result;
-  result.alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
-  image.format = PNG_FORMAT_RGB;
-  result.width = static_cast<int>(image.width);
-  result.height = static_cast<int>(image.height);
-  result.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, result.rgb.data(), 0, nullptr)) return Image{};
-  return result;
 }
 
 // Whether the screen shows a picture between the selection box at the top
@@ -165,7 +57,7 @@ bool ShowsPicture(const Image& screen) {
 }
 
 struct Start {
-  Result run;
+  Outcome run;
   Image screen;  // what the screen showed once the start-up was over
 };
 
@@ -204,7 +96,7 @@ void ExpectStartsWithItsPicture(const std::string& command, const fs::path& scra
 
 // The entry's value for `key` in a desktop file's [Desktop Entry] group.
 std::string DesktopValue(const fs::path& file, const std::string& key) {
-  std::istringstream lines(Slurp(file));
+  std::istringstream lines(ReadHostText(file));
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
   }
@@ -227,8 +119,8 @@ std::set<std::string> FilesBelow(const fs::path& root) {
 // The README in the documentation directory `doc`: the source's text, with
 // every picture it shows installed where its link points.
 void ExpectReadmeInstalled(const fs::path& doc) {
-  const std::string installed = Slurp(doc / "README.md");
-  std::string source = Slurp(kSourceDir / "README.md");
+  const std::string installed = ReadHostText(doc / "README.md");
+  std::string source = ReadHostText(kSourceDir / "README.md");
   int pictures = 0;
   for (std::size_t at = 0; (at = installed.find("](", at)) != std::string::npos; at += 2) {
     const std::size_t end = installed.find(')', at);
@@ -238,7 +130,7 @@ void ExpectReadmeInstalled(const fs::path& doc) {
     EXPECT_TRUE(fs::is_regular_file(doc / link)) << link;
     // The same picture as the source's link shows.
     const std::string name = fs::path(link).filename().string();
-    EXPECT_EQ(Slurp(doc / link), Slurp(kSourceDir / "doc/img" / name)) << link;
+    EXPECT_EQ(ReadHostText(doc / link), ReadHostText(kSourceDir / "doc/img" / name)) << link;
     const std::size_t in_source = source.find("](doc/img/" + name + ")");
     ASSERT_NE(in_source, std::string::npos) << link;
     source.replace(in_source + 2, link.size() + 4, link);
@@ -281,7 +173,7 @@ void ExpectInstalledTree(const fs::path& root) {
   EXPECT_TRUE(fs::is_regular_file(home / "gawi"));
   EXPECT_EQ(access((home / "gawi").c_str(), X_OK), 0);
   for (const char* picture : {"art.pcx", "help.pcx"}) {
-    EXPECT_EQ(Slurp(home / picture), Slurp(kGawi.parent_path() / picture)) << picture;
+    EXPECT_EQ(ReadHostText(home / picture), ReadHostText(kGawi.parent_path() / picture)) << picture;
   }
   ASSERT_TRUE(fs::is_symlink(root / "bin/gawi"));
   EXPECT_EQ(fs::read_symlink(root / "bin/gawi").string(), "../lib/gawi/gawi");
@@ -292,10 +184,10 @@ void ExpectInstalledTree(const fs::path& root) {
     EXPECT_EQ(png.height, size) << dir;
     EXPECT_TRUE(png.alpha) << dir;
   }
-  EXPECT_NE(Slurp(root / "share/icons/hicolor/scalable/apps" / (icon + ".svg")).find("<svg"),
+  EXPECT_NE(ReadHostText(root / "share/icons/hicolor/scalable/apps" / (icon + ".svg")).find("<svg"),
             std::string::npos);
   ExpectReadmeInstalled(root / "share/doc/gawi");
-  EXPECT_NE(Slurp(root / "share/doc/gawi/copyright").find("License: Expat"), std::string::npos);
+  EXPECT_NE(ReadHostText(root / "share/doc/gawi/copyright").find("License: Expat"), std::string::npos);
 }
 
 TEST(BuildTree, FindsItsPicturesBesideItself) {
@@ -312,7 +204,7 @@ TEST(BuildTree, FindsItsPicturesBesideItself) {
 
 TEST(Install, PutsEveryFileInPlace) {
   const fs::path scratch = Scratch();
-  const Result install =
+  const Outcome install =
       Spawn({GAWI_CMAKE, "--install", kBuildDir, "--prefix", scratch / "prefix"}, scratch);
   ASSERT_EQ(install.status, 0) << install.out << install.err;
   ExpectInstalledTree(scratch / "prefix");
@@ -321,7 +213,7 @@ TEST(Install, PutsEveryFileInPlace) {
 TEST(Install, StartsThroughTheLinkAndFromThePath) {
   const fs::path scratch = Scratch();
   const fs::path root = scratch / "root";
-  const Result install = Spawn({GAWI_CMAKE, "--install", kBuildDir, "--prefix", "/usr/local"},
+  const Outcome install = Spawn({GAWI_CMAKE, "--install", kBuildDir, "--prefix", "/usr/local"},
                                scratch, {"DESTDIR=" + root.string()});
   ASSERT_EQ(install.status, 0) << install.out << install.err;
   const fs::path bin = root / "usr/local/bin/gawi";
@@ -343,7 +235,7 @@ TEST(Install, StartsThroughTheLinkAndFromThePath) {
 std::string DpkgDeb(const fs::path& dpkgDeb, std::vector<std::string> args,
                     const fs::path& cwd) {
   args.insert(args.begin(), dpkgDeb.string());
-  const Result result = Spawn(args, cwd);
+  const Outcome result = Spawn(args, cwd);
   EXPECT_EQ(result.status, 0) << result.err;
   return result.out;
 }
@@ -352,7 +244,7 @@ TEST(DebianPackage, BuildsAndRunsWhereItUnpacks) {
   const auto dpkgDeb = OnPath("dpkg-deb");
   if (!dpkgDeb) GTEST_SKIP() << "dpkg-deb is not installed";
   const fs::path scratch = Scratch();
-  const Result cpack = Spawn({GAWI_CPACK, "-G", "DEB", "--config", kBuildDir / "CPackConfig.cmake",
+  const Outcome cpack = Spawn({GAWI_CPACK, "-G", "DEB", "--config", kBuildDir / "CPackConfig.cmake",
                               "-B", scratch / "package"},
                              kBuildDir);
   ASSERT_EQ(cpack.status, 0) << cpack.out << cpack.err;
@@ -391,7 +283,7 @@ TEST(DebianPackage, BuildsAndRunsWhereItUnpacks) {
 
   // Debian's package checker finds no error (its warnings are shown).
   if (const auto lintian = OnPath("lintian")) {
-    const Result check = Spawn({lintian->string(), "--pedantic", deb}, scratch);
+    const Outcome check = Spawn({lintian->string(), "--pedantic", deb}, scratch);
     std::istringstream hints(check.out);
     for (std::string line; std::getline(hints, line);) {
       EXPECT_NE(line.rfind("E: ", 0), 0u) << line;
@@ -411,7 +303,7 @@ TEST(DebianPackage, BuildsAndRunsWhereItUnpacks) {
 TEST(DesktopEntry, PassesTheValidator) {
   const auto validate = OnPath("desktop-file-validate");
   if (!validate) GTEST_SKIP() << "desktop-file-validate is not installed";
-  const Result result = Spawn({validate->string(), kSourceDir / "data/gawi.desktop"}, Scratch());
+  const Outcome result = Spawn({validate->string(), kSourceDir / "data/gawi.desktop"}, Scratch());
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out + result.err, "");
 }
@@ -420,7 +312,7 @@ TEST(ManualPage, RendersWithoutWarnings) {
   const auto man = OnPath("man");
   if (!man) GTEST_SKIP() << "man is not installed";
   const fs::path scratch = Scratch();
-  const Result result = Spawn({man->string(), "--warnings", "-l", kSourceDir / "doc/gawi.1"},
+  const Outcome result = Spawn({man->string(), "--warnings", "-l", kSourceDir / "doc/gawi.1"},
                               scratch, {"MANWIDTH=80", "LC_ALL=C.UTF-8"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.err, "");

@@ -1,11 +1,11 @@
 // PCX files between gawi and mainstream readers and writers: Pillow,
 // ImageMagick, netpbm and SDL2_image. A test whose tool is missing is skipped.
 #include "pcx_files.h"
+#include "tests/support/spawn.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <sstream>
 
 #ifdef GAWI_HAVE_SDL_IMAGE
@@ -15,20 +15,11 @@
 namespace pcx_test {
 namespace {
 
-bool Succeeds(const std::string& command) { return std::system(("(" + command + ") >/dev/null 2>&1").c_str()) == 0; }
-
-bool HaveCommand(const std::string& name) { return Succeeds("command -v " + name); }
-
-// A Python interpreter with Pillow, or "" when there is none.
-std::string PythonWithPillow() {
-  for (const char* python : {"/usr/bin/python3", "python3"}) {
-    if (Succeeds(std::string(python) + " -c 'import PIL.Image'")) return python;
-  }
-  return "";
-}
+using test_support::PythonWithPillow;
+using test_support::Succeeds;
 
 #define REQUIRE_COMMAND(name) \
-  if (!HaveCommand(name)) GTEST_SKIP() << name " is not installed"
+  if (!test_support::OnPath(name)) GTEST_SKIP() << name " is not installed"
 
 // The RGB triples of a PPM file (P6, maxval 255).
 Bytes PpmPixels(const Bytes& file, int& width, int& height) {

@@ -35,11 +35,11 @@ class LoadTest : public PcxFixture {
     return result;
   }
 
-  // A w x h picture with the given data and MakeTrailer's palette.
+  // A w x h picture with the given data and PcxTrailer's palette.
   int LoadPicture(int w, int h, const Bytes& data, HeaderFields fields = {}) {
     fields.x2 = fields.x1 + w - 1;
     fields.y2 = fields.y1 + h - 1;
-    return LoadFile(Concat({MakeHeaderBytes(fields), data, MakeTrailer()}));
+    return LoadFile(Concat({PcxHeader(fields), data, PcxTrailer()}));
   }
 
   std::vector<std::uint8_t> Row(int y, int from, int to) {
@@ -79,22 +79,22 @@ TEST_F(LoadTest, SavedRegionLoadsIntoTheTopLeftCorner) {
 TEST_F(LoadTest, DecodesItems) {
   struct Case {
     const char* what;
-    int w, h, bpl;
+    int w, h, bpl;  // bpl -1: the width
     int code;
     Bytes data;
     std::vector<Bytes> rows;  // expected, each row followed by untouched pixels
   };
   const Case cases[] = {
-      {"count C0h consumes its value and writes nothing", 2, 1, 0, 1, {0xC0, 0x07, 0x01, 0x02}, {{0x01, 0x02}}},
-      {"C1h C5h is one pixel C5h; BFh alone is itself", 2, 1, 0, 1, {0xC1, 0xC5, 0xBF}, {{0xC5, 0xBF}}},
-      {"a run goes on into the next line", 4, 2, 0, 1, {0x01, 0xC6, 0x09, 0x02},
+      {"count C0h consumes its value and writes nothing", 2, 1, -1, 1, {0xC0, 0x07, 0x01, 0x02}, {{0x01, 0x02}}},
+      {"C1h C5h is one pixel C5h; BFh alone is itself", 2, 1, -1, 1, {0xC1, 0xC5, 0xBF}, {{0xC5, 0xBF}}},
+      {"a run goes on into the next line", 4, 2, -1, 1, {0x01, 0xC6, 0x09, 0x02},
        {{0x01, 0x09, 0x09, 0x09}, {0x09, 0x09, 0x09, 0x02}}},
-      {"a run longer than a whole line", 2, 3, 0, 1, {0xC5, 0x03, 0x04}, {{3, 3}, {3, 3}, {3, 4}}},
+      {"a run longer than a whole line", 2, 3, -1, 1, {0xC5, 0x03, 0x04}, {{3, 3}, {3, 3}, {3, 4}}},
       {"bpl beyond the width: padding is dropped", 3, 2, 4, 1, {0x01, 0x02, 0x03, 0x2E, 0xC4, 0x05},
        {{0x01, 0x02, 0x03}, {0x05, 0x05, 0x05}}},
       {"bpl below the width: the width is the line", 3, 2, 2, 1, {0x01, 0x02, 0x03, 0x04, 0x05, 0x06},
        {{0x01, 0x02, 0x03}, {0x04, 0x05, 0x06}}},
-      {"encoding 0: bytes as they stand", 2, 2, 0, 0, {0xC3, 0xC4, 0xFF, 0x00}, {{0xC3, 0xC4}, {0xFF, 0x00}}},
+      {"encoding 0: bytes as they stand", 2, 2, -1, 0, {0xC3, 0xC4, 0xFF, 0x00}, {{0xC3, 0xC4}, {0xFF, 0x00}}},
       {"encoding 0 with padding", 3, 2, 4, 0, {0xC1, 0xC2, 0xC3, 0xEE, 0x04, 0x05, 0x06, 0xEE},
        {{0xC1, 0xC2, 0xC3}, {0x04, 0x05, 0x06}}},
   };
@@ -152,7 +152,7 @@ TEST_F(LoadTest, DataEndsWhereTheTrailerBegins) {
   for (int i = 0; i < 100; ++i) data.push_back(static_cast<std::uint8_t>(i));
   Bytes trailer{0x0C};
   for (int k = 0; k < 768; ++k) trailer.push_back(static_cast<std::uint8_t>(k % 0xC0));
-  ASSERT_EQ(LoadFile(Concat({MakeHeaderBytes({0, 0, 319, 199}), data, trailer})), 0);
+  ASSERT_EQ(LoadFile(Concat({PcxHeader({0, 0, 319, 199}), data, trailer})), 0);
   EXPECT_TRUE(std::equal(data.begin(), data.end(), Frame()));
   EXPECT_TRUE(std::all_of(Frame() + data.size(), Frame() + pc::kFrameBytes, [](auto c) { return c == kKept; }));
 
@@ -171,7 +171,7 @@ TEST_F(LoadTest, DataEndsWhereTheTrailerBegins) {
     longer.push_back(0xC4);
     HeaderFields padded{0, 0, 319, height - 1};
     padded.bpl = 640;
-    Bytes file = Concat({MakeHeaderBytes(padded), longer});
+    Bytes file = Concat({PcxHeader(padded), longer});
     file[file.size() - 769] = 0x0C;  // passes for a trailer; it lies in line 99's padding
     ASSERT_EQ(LoadFile(file), 0);
     EXPECT_TRUE(std::all_of(Frame(), Frame() + 100 * 320, [](auto c) { return c == 0x21; }));
@@ -185,15 +185,15 @@ TEST_F(LoadTest, EmptyOrInvertedWindowDecodesNothingButSetsThePalette) {
   for (const HeaderFields& window : windows) {
     std::fill(memory.begin(), memory.end(), kKept);
     pcx.FillRGB(0, 256, 0, 0, 0, 1);
-    ASSERT_EQ(LoadFile(Concat({MakeHeaderBytes(window), Bytes(50, 0x01), MakeTrailer()})), 0);
+    ASSERT_EQ(LoadFile(Concat({PcxHeader(window), Bytes(50, 0x01), PcxTrailer()})), 0);
     EXPECT_TRUE(std::all_of(memory.begin(), memory.end(), [](auto c) { return c == kKept; }));
-    EXPECT_EQ(pc::testing::Dac(), TrailerDac(MakeTrailer()));
+    EXPECT_EQ(pc::testing::Dac(), TrailerDac(PcxTrailer()));
   }
 }
 
 TEST_F(LoadTest, SetFlagDecidesWhetherPaletteFollowsTheDac) {
-  const Bytes file = Concat({MakeHeaderBytes({0, 0, 1, 0}), Bytes{1, 2}, MakeTrailer()});
-  const std::vector<std::uint8_t> picture = TrailerDac(MakeTrailer());
+  const Bytes file = Concat({PcxHeader({0, 0, 1, 0}), Bytes{1, 2}, PcxTrailer()});
+  const std::vector<std::uint8_t> picture = TrailerDac(PcxTrailer());
   for (const int set : {0, 2, -1, 1}) {
     SCOPED_TRACE(set);
     pcx.FillRGB(0, 256, 5, 6, 7, 1);
@@ -213,7 +213,7 @@ TEST_F(LoadTest, RefusedFilesChangeNothing) {
   const auto picture = [](HeaderFields fields, std::uint8_t id = 0x0C) {
     fields.x2 = 3;
     fields.y2 = 3;
-    return Concat({MakeHeaderBytes(fields), Bytes(16, 0x01), MakeTrailer(id)});
+    return Concat({PcxHeader(fields), Bytes(16, 0x01), PcxTrailer(id)});
   };
   struct Case {
     const char* what;
@@ -239,7 +239,7 @@ TEST_F(LoadTest, RefusedFilesChangeNothing) {
       {"4 bits per pixel", picture(fourBit), headerError},
       {"shorter than a header", Bytes{0x0A, 5, 1, 8}, headerError},
       {"trailer mark not 0Ch", picture({}, 0x0D), footerError},
-      {"shorter than a trailer", MakeHeaderBytes({0, 0, 0, 0}), footerError},
+      {"shorter than a trailer", PcxHeader({0, 0, 0, 0}), footerError},
   };
   SetTestDac();
   pcx.GetPalette(palette, 0, 256);
@@ -261,7 +261,7 @@ TEST_F(LoadTest, RefusedFilesChangeNothing) {
 }
 
 TEST_F(LoadTest, MissingFileOrNoMemoryPrintsNothingAndFails) {
-  WriteHostFile(dir.Host("in.pcx"), Concat({MakeHeaderBytes({0, 0, 3, 3}), Bytes(16, 1), MakeTrailer()}));
+  WriteHostFile(dir.Host("in.pcx"), Concat({PcxHeader({0, 0, 3, 3}), Bytes(16, 1), PcxTrailer()}));
   const std::vector<std::uint8_t> dac = pc::testing::Dac();
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(pcx.Load(dir.Dos("missing.pcx").c_str(), Frame(), 1), -1);
@@ -276,11 +276,11 @@ TEST_F(LoadTest, MissingFileOrNoMemoryPrintsNothingAndFails) {
 }
 
 TEST_F(LoadTest, ReadFooterAloneSetsTheDac) {
-  const Bytes file = Concat({MakeHeaderBytes({0, 0, 3, 3}), Bytes(16, 1), MakeTrailer()});
+  const Bytes file = Concat({PcxHeader({0, 0, 3, 3}), Bytes(16, 1), PcxTrailer()});
   WriteHostFile(dir.Host("in.pcx"), file);
   EXPECT_EQ(pcx.ReadFooter(dir.Dos("in.pcx").c_str(), 1), 0);
-  EXPECT_EQ(pc::testing::Dac(), TrailerDac(MakeTrailer()));
-  EXPECT_EQ(SavedPalette(), TrailerDac(MakeTrailer()));
+  EXPECT_EQ(pc::testing::Dac(), TrailerDac(PcxTrailer()));
+  EXPECT_EQ(SavedPalette(), TrailerDac(PcxTrailer()));
   EXPECT_EQ(pcx.ReadHeader(dir.Dos("in.pcx").c_str()), 0);
   EXPECT_EQ(int{pcx.header.x2}, 3);
 }

@@ -1,24 +1,20 @@
 // The headless machine end to end: the demo program run by key scripts.
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "tests/support/host_files.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/spawn.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct DemoRun {
   int status = -1;
@@ -28,40 +24,28 @@ struct DemoRun {
 
 class HeadlessTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("gawi-headless-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // Runs the demo in `work` (below the scratch directory) with `script`.
   DemoRun Demo(const std::string& script, const std::string& work) {
     fs::create_directories(dir_ / work);
-    std::ofstream(dir_ / work / "keys.txt") << script;
-    return Run("GAWI_BACKEND=headless GAWI_SCRIPT=keys.txt GAWI_TONE_LOG=tones.txt", work);
+    test_support::WriteHostText(dir_ / work / "keys.txt", script);
+    return Run({"GAWI_BACKEND=headless", "GAWI_SCRIPT=keys.txt", "GAWI_TONE_LOG=tones.txt"}, work);
   }
 
   // Runs the demo in `work`, without a display, with the settings `env`
-  // (NAME=value words for env(1)) and no other GAWI_ ones.
-  DemoRun Run(const std::string& env, const std::string& work) {
+  // (NAME=value) and no other GAWI_ ones.
+  DemoRun Run(std::vector<std::string> env, const std::string& work) {
     const fs::path cwd = dir_ / work;
     fs::create_directories(cwd);
-    const std::string command = "cd '" + cwd.string() +
-                                "' && env -u DISPLAY -u WAYLAND_DISPLAY -u GAWI_BACKEND"
-                                " -u GAWI_SCRIPT -u GAWI_TONE_LOG " + env + " '" GAWI_DEMO_EXE
-                                "' 2> err.txt";
+    env.insert(env.end(), {"DISPLAY=", "WAYLAND_DISPLAY="});
+    const test_support::Outcome outcome = test_support::Spawn({GAWI_DEMO_EXE}, cwd, env);
     DemoRun run;
-    const int status = std::system(command.c_str());
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = Slurp(cwd / "err.txt");
-    run.tones = Slurp(cwd / "tones.txt");
+    run.status = outcome.status;
+    run.err = outcome.err;
+    run.tones = test_support::ReadHostText(cwd / "tones.txt");
     return run;
   }
 
-  fs::path dir_;
+  test_support::ScratchDir dir_;
 };
 
 constexpr const char* kTour = R"(# steer the box, beep, cycle the colours, leave
@@ -85,11 +69,11 @@ TEST_F(HeadlessTest, SameScriptGivesTheSameSnapshotsAndTones) {
   EXPECT_EQ(first.tones, "250 50 1000\n1270 10 2000\n1560 30 500\n");
   EXPECT_EQ(second.tones, first.tones);
   for (const char* name : {"moved.png", "cycled.png"}) {
-    const std::string a = Slurp(dir_ / "one" / name);
+    const std::string a = test_support::ReadHostText(dir_ / "one" / name);
     EXPECT_FALSE(a.empty()) << name;
-    EXPECT_EQ(a, Slurp(dir_ / "two" / name)) << name;
+    EXPECT_EQ(a, test_support::ReadHostText(dir_ / "two" / name)) << name;
   }
-  EXPECT_NE(Slurp(dir_ / "one" / "moved.png"), Slurp(dir_ / "one" / "cycled.png"));
+  EXPECT_NE(test_support::ReadHostText(dir_ / "one" / "moved.png"), test_support::ReadHostText(dir_ / "one" / "cycled.png"));
 }
 
 TEST_F(HeadlessTest, BadScriptStopsBeforeTheProgramRuns) {
@@ -214,7 +198,7 @@ TEST_F(HeadlessTest, ScriptThatIsNoSmallRegularFileIsRefused) {
     const std::string work = std::string("refused-") + std::to_string(&c - cases.data());
     fs::create_directories(dir_ / work);
     c.make(dir_ / work);
-    const DemoRun run = Run("GAWI_BACKEND=headless GAWI_TONE_LOG=tones.txt GAWI_SCRIPT=" + c.script, work);
+    const DemoRun run = Run({"GAWI_BACKEND=headless", "GAWI_TONE_LOG=tones.txt", "GAWI_SCRIPT=" + c.script}, work);
     EXPECT_EQ(run.status, 2);
     const std::string named = c.script[0] == '/' ? c.script : (dir_ / work / c.script).string();
     EXPECT_EQ(run.err, "gawi: " + named + ": " + c.complaint + "\n");
@@ -224,14 +208,14 @@ TEST_F(HeadlessTest, ScriptThatIsNoSmallRegularFileIsRefused) {
   fs::create_directories(dir_ / "limit");
   WriteScriptOfSize(dir_ / "limit" / "keys", kScriptLimit);
   ASSERT_EQ(fs::file_size(dir_ / "limit" / "keys"), kScriptLimit);
-  const DemoRun run = Run("GAWI_BACKEND=headless GAWI_SCRIPT=keys", "limit");
+  const DemoRun run = Run({"GAWI_BACKEND=headless", "GAWI_SCRIPT=keys"}, "limit");
   EXPECT_EQ(run.status, 0) << run.err;
 }
 
 // Headless only because there is no display, and without a script: the run
 // stops soon, saying what happened and how to get a window, not as a hang.
 TEST_F(HeadlessTest, RunWithoutDisplayOrScriptSaysWhyItStopped) {
-  const DemoRun run = Run("GAWI_TONE_LOG=tones.txt", "nodisplay");
+  const DemoRun run = Run({"GAWI_TONE_LOG=tones.txt"}, "nodisplay");
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("gawi: no display found (DISPLAY and WAYLAND_DISPLAY are not set), so gawi "
                          "ran headless with no keys and stopped\n"),
@@ -241,7 +225,7 @@ TEST_F(HeadlessTest, RunWithoutDisplayOrScriptSaysWhyItStopped) {
   EXPECT_EQ(run.err.find("exit status"), std::string::npos) << run.err;
   EXPECT_EQ(run.tones, "250 50 1000\n") << "the program started as usual";
   // Asked for a headless run, the same run stops as a stuck one.
-  const DemoRun asked = Run("GAWI_BACKEND=headless", "asked");
+  const DemoRun asked = Run({"GAWI_BACKEND=headless"}, "asked");
   EXPECT_EQ(asked.status, 3);
   EXPECT_EQ(asked.err.find("no display"), std::string::npos) << asked.err;
 }

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -17,6 +16,9 @@
 
 #include "pcx/pcx.h"
 #include "platform/testing.h"
+#include "tests/support/host_files.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/spawn.h"
 
 namespace {
 
@@ -78,24 +80,8 @@ bool WritePng(const Picture& picture, const std::string& path) {
   return png_image_write_to_file(&image, path.c_str(), 0, picture.pixels.data(), 0, nullptr) != 0;
 }
 
-bool Succeeds(const std::string& command) {
-  return std::system(("(" + command + ") >/dev/null 2>&1").c_str()) == 0;
-}
-
-bool HaveCommand(const std::string& name) { return Succeeds("command -v " + name); }
-
-// A Python with Pillow: the one on the PATH, or the system's.
-std::string PythonWithPillow() {
-  for (const char* python : {"python3", "/usr/bin/python3"}) {
-    if (Succeeds(std::string(python) + " -c 'import PIL.Image'")) return python;
-  }
-  return "";
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using test_support::PythonWithPillow;
+using test_support::Succeeds;
 
 struct Recipe {
   const char* name;
@@ -155,42 +141,34 @@ std::vector<std::pair<int, int>> Cases() {
 
 class Conversion : public ::testing::TestWithParam<std::pair<int, int>> {
  protected:
-  void SetUp() override {
-    pc::testing::Reset();
-    std::string pattern = (std::filesystem::temp_directory_path() / "gawireadme.XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
-  }
+  void SetUp() override { pc::testing::Reset(); }
 
-  std::filesystem::path dir_;
+  test_support::ScratchDir dir_;
 };
 
 TEST_P(Conversion, GivesAPictureGawiShows) {
   const Recipe& recipe = kRecipes[GetParam().first];
   const Source& source = kSources[GetParam().second];
   std::string command = recipe.command;
-  ASSERT_NE(ReadText(GAWI_README).find(command), std::string::npos) << "README.md no longer shows it";
+  ASSERT_NE(test_support::ReadHostText(GAWI_README).find(command), std::string::npos) << "README.md no longer shows it";
   for (const std::string& tool : recipe.tools) {
     if (tool == "python3") {
       const std::string python = PythonWithPillow();
       if (python.empty()) GTEST_SKIP() << "no Python with Pillow";
       command.replace(0, tool.size(), python);
-    } else if (!HaveCommand(tool)) {
+    } else if (!test_support::OnPath(tool)) {
       GTEST_SKIP() << tool << " is not installed";
     }
   }
 
   const Picture picture = source.make();
-  ASSERT_TRUE(WritePng(picture, (dir_ / "in.png").string()));
-  ASSERT_TRUE(Succeeds("cd '" + dir_.string() + "' && " + command)) << command;
+  ASSERT_TRUE(WritePng(picture, dir_.Host("in.png")));
+  ASSERT_TRUE(Succeeds("cd '" + dir_.path().string() + "' && " + command)) << command;
 
   Pcx256 pcx(0x13);
   std::vector<unsigned char> frame(pc::kFrameBytes, 0);
   // The host's root is drive C:.
-  ASSERT_EQ(pcx.Load(("C:" + (dir_ / "out.pcx").string()).c_str(), frame.data(), 1), 0);
+  ASSERT_EQ(pcx.Load(dir_.Dos("out.pcx").c_str(), frame.data(), 1), 0);
   const int width = pcx.header.x2 - pcx.header.x1 + 1;
   const int height = pcx.header.y2 - pcx.header.y1 + 1;
   // The pictures have the screen's shape or fit it, so sizes are exact.

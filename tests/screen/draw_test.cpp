@@ -11,21 +11,18 @@
 
 #include "platform/testing.h"
 #include "screen/screen.h"
-#include "tests/screen/guarded_frame.h"
+#include "tests/support/guarded_frame.h"
+#include "tests/support/machine.h"
 
 namespace {
 
 using Pixels = std::set<std::pair<int, int>>;
 
-struct FreshMachine {
-  FreshMachine() { pc::testing::Reset(); }
-};
-
 class DrawTest : public ::testing::Test {
  protected:
-  FreshMachine machine;
+  test_support::FreshMachine machine;
   Screen scr{0x13};
-  screen_test::GuardedFrame frame;
+  test_support::GuardedFrame frame;
   unsigned char* saved = currentScr;
 
   DrawTest() { currentScr = Frame(); }

@@ -9,19 +9,16 @@
 #include "platform/testing.h"
 #include "screen/clipping.h"
 #include "screen/screen.h"
-#include "tests/screen/guarded_frame.h"
+#include "tests/support/guarded_frame.h"
+#include "tests/support/machine.h"
 
 namespace {
 
-struct FreshMachine {
-  FreshMachine() { pc::testing::Reset(); }
-};
-
 class ImageTest : public ::testing::Test {
  protected:
-  FreshMachine machine;
+  test_support::FreshMachine machine;
   Screen scr{0x13};
-  screen_test::GuardedFrame frame;
+  test_support::GuardedFrame frame;
 
   unsigned char* Frame() { return frame.Frame(); }
   unsigned char& At(int x, int y) { return frame.At(x, y); }

@@ -10,18 +10,15 @@
 
 #include "platform/testing.h"
 #include "screen/screen.h"
+#include "tests/support/machine.h"
 
 namespace {
 
 using Rgb = std::array<int, 3>;
 
-struct FreshMachine {
-  FreshMachine() { pc::testing::Reset(); }
-};
-
 class PaletteTest : public ::testing::Test {
  protected:
-  FreshMachine machine;
+  test_support::FreshMachine machine;
   Screen scr{0x13};
 
   static Rgb DacEntry(const std::vector<std::uint8_t>& dac, int i) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/sdl/x_server.h"
+#include "tests/support/scratch_dir.h"
 
 namespace gawi_test {
 namespace {
@@ -93,11 +94,7 @@ class SdlManagedGawi : public testing::Test {
  protected:
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
-    dir_ = fs::temp_directory_path() / ("gawi-window-" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // Waits for gawi's window to show its start-up picture (the title names
   // it once it is loaded), then for the fade to end, and gives it the focus.
@@ -110,7 +107,8 @@ class SdlManagedGawi : public testing::Test {
     return true;
   }
 
-  fs::path dir_;
+  test_support::ScratchDir scratch_;
+  const fs::path& dir_ = scratch_.path();
 };
 
 TEST_F(SdlManagedGawi, TypedNamesFollowTheDesktopsLayout) {

@@ -2,22 +2,21 @@
 // its four ways of ending the program.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "platform/testing.h"
 #include "screen/clipping.h"
 #include "sprite/sprite.h"
-#include "tests/screen/guarded_frame.h"
+#include "tests/support/guarded_frame.h"
+#include "tests/support/host_files.h"
+#include "tests/support/machine.h"
+#include "tests/support/scratch_dir.h"
 
 // Under AddressSanitizer a far-heap request no heap can hold must fail like
 // any other, not stop the test.
@@ -25,21 +24,16 @@ extern "C" const char* __asan_default_options() { return "allocator_may_return_n
 
 namespace {
 
-namespace fs = std::filesystem;
 using ::testing::EndsWith;
 using ::testing::ExitedWithCode;
-
-struct FreshMachine {
-  FreshMachine() { pc::testing::Reset(); }
-};
 
 // ---- Drawing -----------------------------------------------------------------
 
 class SpriteDrawTest : public ::testing::Test {
  protected:
-  FreshMachine machine;
+  test_support::FreshMachine machine;
   Sprite spr;
-  screen_test::GuardedFrame frame;
+  test_support::GuardedFrame frame;
 
   // A w x h block whose byte at (i, j) is 1 + i + 16 j, with 0 (transparent)
   // wherever i + j is a multiple of 3.
@@ -168,22 +162,11 @@ std::string SpriteFile(const Header& h, const std::string& pixels) {
 
 class SpriteLoadTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "gawi-sprite-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    fs::current_path(root_);
-  }
   void TearDown() override {
     if (spr.image != nullptr) pc::farfree(spr.image);
-    fs::current_path(saved_);
-    fs::remove_all(root_);
   }
 
-  void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(root_ / name, std::ios::binary) << bytes;
-  }
+  void Write(const std::string& name, const std::string& bytes) { test_support::WriteHostText(dir_ / name, bytes); }
 
   // In the child of a death test: what LoadSpr prints goes where the test
   // reads, after a mark left by the exit sequence.
@@ -195,12 +178,12 @@ class SpriteLoadTest : public ::testing::Test {
     std::fputs("[returned]", stderr);
   }
 
-  FreshMachine machine;
+  test_support::FreshMachine machine;
   Sprite spr;
-  fs::path root_;
+  test_support::ScratchDir dir_;  // the working directory meanwhile
 
  private:
-  fs::path saved_;
+  test_support::WorkingDir inside_{dir_.path()};
 };
 
 TEST_F(SpriteLoadTest, LoadsHeaderAndPixels) {
@@ -224,7 +207,7 @@ TEST_F(SpriteLoadTest, LoadsHeaderAndPixels) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(spr.image), pixels.size()), pixels);
 
   // The second image drawn from the loaded block.
-  screen_test::GuardedFrame frame;
+  test_support::GuardedFrame frame;
   spr.PutSpr(0, 0, spr.xLen, spr.yLen, spr.image + spr.imageSize, frame.Frame());
   EXPECT_EQ(frame.At(2, 0), 'c');
   EXPECT_EQ(frame.At(0, 1), 'd');
