@@ -83,7 +83,7 @@ void ToneThenPause(unsigned hz) {
 // The last part of the working directory (the drive's root as C:\), as
 // the host names it (UTF-8).
 std::string FolderName() {
-  char cwd[100];
+  char cwd[4096];  // the longest path the host hands out (PATH_MAX)
   if (pc::getcwd(cwd, sizeof cwd) == nullptr) return "";
   const std::string_view path(cwd);
   const std::size_t cut = path.find_last_of('\\');

@@ -44,21 +44,26 @@ int Fail(std::string reason) {
 
 std::int8_t Dac(std::uint8_t component) { return static_cast<std::int8_t>(component >> kDroppedBits); }
 
-// The whole file, or false with errno set.
-bool ReadFile(const std::string& host, std::vector<unsigned char>& bytes) {
+// The whole file, or false with the reason.
+bool ReadFile(const std::string& host, std::vector<unsigned char>& bytes, std::string& reason) {
   dos::host::Entry entry;
-  if (!dos::host::Inspect(host, entry)) return false;
+  if (!dos::host::Inspect(host, entry)) {
+    reason = std::strerror(errno);
+    return false;
+  }
   if (entry.directory) {
-    errno = EISDIR;
+    reason = std::strerror(EISDIR);
     return false;
   }
   if (entry.size > kMaxFileBytes) {
-    errno = EFBIG;
+    reason = std::strerror(EFBIG);
     return false;
   }
+  errno = 0;
   const int fd = dos::host::Open(host, dos::host::OpenMode{.read = true});
   if (fd < 0) {
-    if (errno == 0) errno = EINVAL;  // not a regular file
+    // The host refuses devices and pipes without an errno of its own.
+    reason = errno != 0 ? std::strerror(errno) : "not a regular file";
     return false;
   }
   bytes.resize(static_cast<std::size_t>(entry.size));
@@ -66,7 +71,7 @@ bool ReadFile(const std::string& host, std::vector<unsigned char>& bytes) {
   const int readError = errno;
   dos::host::Close(fd);
   if (n < 0) {
-    errno = readError;
+    reason = std::strerror(readError);
     return false;
   }
   bytes.resize(static_cast<std::size_t>(n));
@@ -252,8 +257,8 @@ int ReadPicture(const char* path, unsigned char* screen, std::int8_t* colours, i
   std::string host;
   if (path == nullptr || !dos::ResolveExisting(path, host)) return Fail(std::strerror(ENOENT));
   std::vector<unsigned char> bytes;
-  errno = 0;
-  if (!ReadFile(host, bytes)) return Fail(std::strerror(errno));
+  std::string reason;
+  if (!ReadFile(host, bytes, reason)) return Fail(reason);
   if (bytes.empty()) return Fail("an empty file");
   const Surface picture = Decode(bytes, host);
   if (!picture) {

@@ -85,6 +85,7 @@ bool SdlBackend::Open() {
     return false;
   }
   PassOverXErrors();
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // for IsWindowDestroyed
 
   // Made hidden and shown once at its final size, with the renderer that
   // draws it, so that no other window appears on the way.
@@ -193,6 +194,9 @@ void SdlBackend::Shutdown() {
     audio_ = 0;
   }
   speaker_.reset();
+  // SDL would wait for the lost window to be unmapped, for ever; the
+  // process is ending, and the system takes back what SDL holds.
+  if (window_lost_) return;
   if (scaled_ != nullptr) SDL_DestroyTexture(scaled_);
   if (frame_ != nullptr) SDL_DestroyTexture(frame_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -294,6 +298,12 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
           break;
         default:
           break;
+      }
+      break;
+    case SDL_SYSWMEVENT:
+      if (IsWindowDestroyed(event.syswm.msg, window_)) {
+        window_lost_ = true;
+        RequestQuit();
       }
       break;
     case SDL_RENDER_TARGETS_RESET:

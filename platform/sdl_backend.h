@@ -80,6 +80,7 @@ class SdlBackend final : public Backend {
   void RenderAudio(float* out, int count);
 
   bool sdl_started_ = false;
+  bool window_lost_ = false;  // destroyed by another client
   KeyTranslator keys_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;

@@ -77,6 +77,14 @@ void PassOverXErrors() {
   if (driver != nullptr && std::string_view(driver) == "x11") XSetErrorHandler(PassOver);
 }
 
+bool IsWindowDestroyed(const SDL_SysWMmsg* message, SDL_Window* window) {
+  if (message == nullptr || message->subsystem != SDL_SYSWM_X11) return false;
+  const XEvent& event = message->msg.x11.event;
+  if (event.type != DestroyNotify) return false;
+  const std::optional<X11Window> x11 = X11Of(window);
+  return x11 && event.xdestroywindow.window == x11->window;
+}
+
 void AskForFrame(SDL_Window* window) {
   const std::optional<X11Window> x11 = X11Of(window);
   if (!x11) return;

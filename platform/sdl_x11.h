@@ -3,6 +3,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <optional>
 #include <string>
@@ -17,6 +18,11 @@ namespace pc::detail {
 // is not worth the user's work. From the call on, such errors are passed
 // over; a lost connection still ends the program.
 void PassOverXErrors();
+
+// Whether a desktop event (SDL_SYSWMEVENT) tells that another client has
+// destroyed the window: SDL reports nothing then, and the program would go
+// on with nothing to see or close.
+bool IsWindowDestroyed(const SDL_SysWMmsg* message, SDL_Window* window);
 
 // Asks the window manager which frame it will put around a window that is
 // not yet shown (_NET_REQUEST_FRAME_EXTENTS); FrameBeforeShowing takes the

@@ -3,6 +3,7 @@
 // when the test runs; each is opened by the real executable and checked in a
 // snapshot against what Pillow decoded.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -265,6 +266,7 @@ TEST_F(Pictures, AnUnreadablePictureIsRefusedBeforeStarting) {
   std::ofstream(box / "empty.png").flush();
   fs::resize_file(box / "indexed.pcx", 1000);  // the palette at its end cut off
   fs::create_directory(box / "pictures");
+  ASSERT_EQ(::mkfifo((box / "pipe.png").c_str(), 0644), 0);
   const struct {
     const char* name;
     const char* message;  // what follows "gawi: NAME: "
@@ -276,6 +278,7 @@ TEST_F(Pictures, AnUnreadablePictureIsRefusedBeforeStarting) {
       {"missing.png", "No such file or directory"},
       {"missing/rgb.png", "No such file or directory"},
       {"pictures", "Is a directory"},
+      {"pipe.png", "not a regular file"},
       {"", "No such file or directory"},
   };
   for (const auto& c : cases) {

@@ -558,6 +558,18 @@ TEST_F(DirBoxTest, ShowsTheFolderAndTheCurrentEntrysOwnName) {
   EXPECT_TRUE(OnlyTheBoxDrawn());
 }
 
+// However deep the folder lies, its own name stands on the frame.
+TEST_F(DirBoxTest, ShowsTheFolderOfADeepPath) {
+  std::string deep;
+  for (int level = 0; level < 8; ++level) deep += std::string(30, static_cast<char>('a' + level)) + "/";
+  deep += "PICTURES";
+  Layout(deep, {deep + "/KITE.PCX"});
+  pc::testing::ScheduleAction(500, [] { EXPECT_TRUE(FolderShows("PICTURES")); });
+  Tap(1000, kEsc);
+  char file[13] = "";
+  ASSERT_EQ(Run(file), -1);
+}
+
 // Korean names are drawn in the strip: two that share no ASCII differ there.
 // A Korean folder's name is drawn whole in its field on the frame.
 TEST_F(DirBoxTest, KoreanNamesAreToldApartInTheStrip) {

@@ -184,6 +184,15 @@ TEST_F(SdlManagedGawi, LocksFollowTheDesktopInTheSelectionLoop) {
   EXPECT_LT(second - first, 5) << "steps of 1 after Caps Lock in gawi";
 }
 
+// With its window gone nothing of gawi can be seen or closed: it ends, as
+// when the window is closed.
+TEST_F(SdlManagedGawi, EndsWhenAnotherClientDestroysItsWindow) {
+  Gawi gawi(dir_, {{"GAWI_BACKEND", "sdl"}, {"GAWI_AUDIO", "off"}});
+  ASSERT_TRUE(WaitForPicture()) << gawi.Errors();
+  Shell("xdotool search --name '^gawi ' windowclose");
+  EXPECT_EQ(gawi.Wait(5s), 0) << gawi.Errors();
+}
+
 TEST_F(SdlManagedGawi, SelectionLoopIdlesOnAFractionOfAPercent) {
   Gawi gawi(dir_, {{"GAWI_BACKEND", "sdl"}, {"GAWI_AUDIO", "off"}});
   ASSERT_TRUE(WaitForPicture()) << gawi.Errors();

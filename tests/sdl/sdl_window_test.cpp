@@ -443,6 +443,14 @@ TEST_F(SdlWindow, ClosingTheWindowAsksTheMachineToQuit) {
   EXPECT_TRUE(RunUntil([&] { return Fake().quits > 0; }));
 }
 
+// Nothing could be seen or closed any more: a gawi without its window ends.
+TEST_F(SdlWindow, AWindowDestroyedByAnotherClientAsksTheMachineToQuit) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  Run(20);
+  x_.Destroy(window_);
+  EXPECT_TRUE(RunUntil([&] { return Fake().quits > 0; }));
+}
+
 // A program that stops during its start-up, before the machine presents
 // anything, shows no window at all.
 TEST_F(SdlWindow, IsShownWithItsFirstPicture) {

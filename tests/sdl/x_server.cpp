@@ -117,6 +117,12 @@ void XServer::RequestClose(SDL_Window* window) {
   XSync(display, False);
 }
 
+void XServer::Destroy(SDL_Window* window) {
+  Display* display = AsDisplay(display_);
+  XDestroyWindow(display, WindowInfo(window).info.x11.window);
+  XSync(display, False);
+}
+
 void XServer::WatchTopLevel() {
   Display* display = AsDisplay(display_);
   XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);

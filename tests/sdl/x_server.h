@@ -49,6 +49,8 @@ class XServer {
   Capture Grab(SDL_Window* window);
   // The window manager's close request (WM_DELETE_WINDOW).
   void RequestClose(SDL_Window* window);
+  // Another client destroys the window (as xdotool's windowclose does).
+  void Destroy(SDL_Window* window);
 
   // From now on, counts the top-level windows that are mapped.
   void WatchTopLevel();
