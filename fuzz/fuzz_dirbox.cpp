@@ -8,7 +8,7 @@
 // the target runs with the file system read-only but for its scratch tree.
 // Checked: the result and the name returned, the kept position, and that
 // nothing is drawn outside the box.
-#include "fuzz/fuzz_support.h"  // first: see platform/pc.h
+#include "fuzz/fuzz_support.h"
 #include "filebox/filebox.h"
 #include "key/key.h"
 #include "tests/support/machine.h"

@@ -6,7 +6,7 @@
 // least 13), allocated alone so that a byte past its end is seen. Checked:
 // Esc gives -1 and the proposed text, Enter 0 and at most len bytes, and
 // nothing is drawn outside the field.
-#include "fuzz/fuzz_support.h"  // first: see platform/pc.h
+#include "fuzz/fuzz_support.h"
 #include "han/han.h"
 #include "key/key.h"
 #include "tests/support/machine.h"

@@ -4,7 +4,7 @@
 //
 // Input: one byte choosing the caller, the new extension's length (0 to 5)
 // and bytes, then the name.
-#include "fuzz/fuzz_support.h"  // first: see platform/pc.h
+#include "fuzz/fuzz_support.h"
 #include "filebox/filename.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 // table that it covers; spacing and cell sizes change only for the names
 // that carry them, spelled exactly; a missing file changes nothing; the part
 // pointers never move.
-#include "fuzz/fuzz_support.h"  // first: see platform/pc.h
+#include "fuzz/fuzz_support.h"
 #include "han/han.h"
 
 #include <algorithm>

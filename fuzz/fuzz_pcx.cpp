@@ -5,7 +5,7 @@
 // a refused file leaves frame, DAC and palette alone, an accepted one puts its
 // trailer's colours into the DAC (and into palette when set is 1), and header
 // and footer then hold the file's first 128 and last 769 bytes.
-#include "fuzz/fuzz_support.h"  // first: see platform/pc.h
+#include "fuzz/fuzz_support.h"
 #include "pcx/pcx.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 // screen must equal the background frame with the size read-out and the XOR
 // box drawn on it. The commands write and delete for real, so the target
 // runs with the file system read-only but for its scratch tree.
-#include "fuzz/fuzz_support.h"  // first: see platform/pc.h
+#include "fuzz/fuzz_support.h"
 #include "app/app.h"
 #include "filebox/filebox.h"
 #include "tests/support/screen_promise.h"

@@ -5,7 +5,7 @@
 // bytes. pc::exit is wrapped at link time (--wrap) so that an ending throws
 // back to the target instead of ending the fuzzer: every path runs in the
 // fuzzer's own process, at full speed and with its coverage seen.
-#include "fuzz/fuzz_support.h"  // first: see platform/pc.h
+#include "fuzz/fuzz_support.h"
 #include "sprite/sprite.h"
 
 #include <sys/mman.h>

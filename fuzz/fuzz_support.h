@@ -3,7 +3,7 @@
 // from it for the headless machine.
 #pragma once
 
-#include "platform/testing.h"  // first: see platform/pc.h
+#include "platform/testing.h"
 
 #include <cstddef>
 #include <cstdint>

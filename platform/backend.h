@@ -7,7 +7,7 @@
 // keyboard interrupts, and calls Backend::Present when a frame is due.
 #pragma once
 
-#include "platform/pc.h"  // first: see there
+#include "platform/pc.h"
 
 #include <cstdint>
 #include <memory>

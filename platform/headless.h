@@ -2,7 +2,6 @@
 // and a tone log. Internal to platform/ (pc::testing drives it in-process).
 #pragma once
 
-// First: the host's headers define macros with the names of pc.h's constants.
 #include "platform/machine.h"
 #include "platform/key_script.h"
 
@@ -67,8 +66,11 @@ class HeadlessBackend final : public Backend {
   void Shutdown() override;
 
   void Schedule(std::uint64_t at_ms, Event event);
-  // 0: no limit.
+  // 0: no limit, and no spin guard either.
   void SetIdleLimit(std::uint64_t ms);
+  // Processor time the program may spend while the virtual clock stands
+  // still (see spin_guard.h); 0: no limit.
+  void SetSpinLimit(std::uint64_t ms);
   std::vector<Tone> Tones(std::uint64_t now_ns) const;
   std::uint64_t presentations() const { return presentations_; }
 
@@ -76,6 +78,7 @@ class HeadlessBackend final : public Backend {
   void LoadScript(const std::filesystem::path& script);
   void Run(Event& event);
   void Run(const ScriptEvent& event);
+  void UpdateDeadline();
 
   std::multimap<std::uint64_t, Event> events_;  // by time, then in scheduling order
   std::uint64_t idle_limit_ms_;   // how long a run may go on after its last event
@@ -83,6 +86,8 @@ class HeadlessBackend final : public Backend {
   std::uint64_t deadline_ms_;     // 0: none
   std::string stuck_message_;
   int stuck_status_ = 3;          // the exit status when the deadline stops the run
+  const char* spin_who_;          // how the spin guard's message names the run
+  const char* spin_what_;
   std::filesystem::path start_dir_;
   std::filesystem::path tone_log_;
   std::vector<Tone> tones_;

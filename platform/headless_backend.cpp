@@ -17,10 +17,13 @@
 // after time 0 without a script) the program is stopped through its normal
 // exit sequence with exit status 3 and a message on stderr. A run that is
 // headless only because no window opened, and has no script, stops the same
-// way but says so, with exit status 1.
+// way but says so, with exit status 1. A run whose virtual time stands still
+// while it spends 30 s of processor time spins in a loop that never reaches
+// a service point: it is ended at once with exit status 4 (see spin_guard.h).
 #include "platform/headless.h"
 
 #include "platform/png_writer.h"
+#include "platform/spin_guard.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -37,6 +40,10 @@ namespace {
 
 // In-process tests get longer: the bound only catches code that hangs.
 constexpr std::uint64_t kTestingIdleLimitMs = 60'000;
+// Processor time between two ticks; far more than the longest work the
+// program does between service points (reading a large photo).
+constexpr std::uint64_t kSpinLimitMs = 30'000;
+constexpr int kSpinStatus = 4;
 constexpr std::uintmax_t kMaxScriptBytes = 1 << 20;
 
 [[noreturn]] void ScriptError(const std::filesystem::path& script, int line,
@@ -60,9 +67,15 @@ std::filesystem::path FromStart(const std::filesystem::path& start, const std::s
 
 HeadlessBackend::HeadlessBackend(const HeadlessOptions& options, const std::string& no_window)
     : idle_limit_ms_(options.from_environment ? kScriptIdleLimitMs : kTestingIdleLimitMs),
-      deadline_ms_(idle_limit_ms_) {
+      deadline_ms_(idle_limit_ms_),
+      spin_who_(options.from_environment ? "gawi" : "pc::testing"),
+      spin_what_(options.from_environment
+                     ? "the program spins in a loop that never reaches a service point"
+                     : "the code under test spins in a loop that never reaches a service point"
+                       " such as Idle") {
   std::error_code ignored;
   start_dir_ = std::filesystem::current_path(ignored);
+  SetSpinLimit(kSpinLimitMs);
   if (!options.from_environment) {
     stuck_message_ = "pc::testing: 60 s of virtual time passed after the last scheduled event;"
                      " the code under test seems stuck (exit status 3)";
@@ -122,12 +135,21 @@ void HeadlessBackend::LoadScript(const std::filesystem::path& script) {
 void HeadlessBackend::Schedule(std::uint64_t at_ms, Event event) {
   events_.emplace(at_ms, std::move(event));
   if (at_ms > last_event_ms_) last_event_ms_ = at_ms;
-  SetIdleLimit(idle_limit_ms_);
+  UpdateDeadline();
 }
 
 void HeadlessBackend::SetIdleLimit(std::uint64_t ms) {
   idle_limit_ms_ = ms;
-  deadline_ms_ = ms == 0 ? 0 : last_event_ms_ + ms;
+  UpdateDeadline();
+  if (ms == 0) DisarmSpinGuard();
+}
+
+void HeadlessBackend::SetSpinLimit(std::uint64_t ms) {
+  ArmSpinGuard(ms, spin_who_, spin_what_, kSpinStatus);
+}
+
+void HeadlessBackend::UpdateDeadline() {
+  deadline_ms_ = idle_limit_ms_ == 0 ? 0 : last_event_ms_ + idle_limit_ms_;
 }
 
 void HeadlessBackend::Tick(std::uint64_t now_ns) {

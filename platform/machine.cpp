@@ -13,6 +13,7 @@
 #include "platform/machine.h"
 
 #include "platform/dos_path.h"
+#include "platform/spin_guard.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -123,6 +124,7 @@ void Machine::AddBusyWork(std::uint64_t units) {
 
 void Machine::Tick() {
   now_ns += kNsPerMs;
+  NoteTick();
   if (backend != nullptr) backend->Tick(now_ns);
   keyboard.Repeat(now_ns);
   DeliverKeys();

@@ -8,7 +8,7 @@
 // speaker and the logs stay alive until the program's last destructor ran.
 #pragma once
 
-#include "platform/pc.h"  // first: see there
+#include "platform/pc.h"
 #include "platform/backend.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"

@@ -1,5 +1,5 @@
 // The INT 33h mouse driver on the host's pointer, and the BIOS timer count.
-#include "platform/machine.h"  // first: see platform/pc.h
+#include "platform/machine.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,6 +1,6 @@
 // Files the desktop hands to the program: named on its command line or
 // dropped on its window, by host path, seen by the program by DOS path.
-#include "platform/pc.h"  // first: see there
+#include "platform/pc.h"
 
 #include <cerrno>
 #include <string>

@@ -2,7 +2,7 @@
 // with SDL2_image, as 8-bit pixels and a 256-entry palette of 6-bit DAC
 // components. Pictures of more colours than that are reduced with
 // libimagequant once, on load.
-#include "platform/pc.h"  // first: see there
+#include "platform/pc.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

@@ -31,6 +31,8 @@ void Reset() {
 
 void SetHangLimit(std::uint64_t ms) { Backend().SetIdleLimit(ms); }
 
+void SetSpinLimit(std::uint64_t ms) { Backend().SetSpinLimit(ms); }
+
 std::uint64_t NowMs() { return detail::NowNs() / detail::kNsPerMs; }
 
 void ScheduleKey(std::uint64_t at_ms, PcKey key, bool down) {

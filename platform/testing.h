@@ -2,7 +2,7 @@
 // the machine's virtual clock: nothing sleeps.
 #pragma once
 
-#include "platform/pc.h"  // first: see there
+#include "platform/pc.h"
 
 #include <cstdint>
 #include <functional>
@@ -19,12 +19,18 @@ namespace pc::testing {
 // with head and tail at 001Eh), clock at 0, no keys held or queued, tone log
 // empty, no allocation failures. Scheduled work must not itself call delay,
 // BusyWait or Idle. Code that runs for 60 s of virtual time after the last
-// scheduled event is taken to hang: the process ends with exit status 3.
+// scheduled event is taken to hang: the process ends with exit status 3. So
+// is code that spends 30 s of processor time while virtual time stands still
+// (a loop that never reaches a service point): exit status 4, at once.
 void Reset();
 
 // How long after the last scheduled event a run counts as hanging; 0 turns
-// the guard off (benchmarks). Back to 60 s at the next Reset.
+// this guard and the spin guard below off (benchmarks). Back to 60 s at the
+// next Reset.
 void SetHangLimit(std::uint64_t ms);
+// How much processor time may pass while virtual time stands still (the spin
+// guard); 0 turns it off. Back to 30 s at the next Reset.
+void SetSpinLimit(std::uint64_t ms);
 
 // Virtual time since Reset, in milliseconds (rounded down).
 std::uint64_t NowMs();

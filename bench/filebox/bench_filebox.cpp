@@ -106,6 +106,7 @@ Folder& Prepare(benchmark::State& state) {
   Folder& folder = Folder::Get(static_cast<int>(state.range(0)), static_cast<Kind>(state.range(1)));
   folder.Enter();
   pc::testing::Reset();
+  pc::testing::SetHangLimit(0);  // a benchmark runs as long as it needs
   state.SetLabel(kKindNames[state.range(1)]);
   return folder;
 }
@@ -143,7 +144,6 @@ BENCHMARK(BM_MakeList)->Apply(Args)->Unit(benchmark::kMillisecond);
 // the kept listings are dropped before each opening.
 void BM_DirBoxFirstOpening(benchmark::State& state) {
   Prepare(state);
-  pc::testing::SetHangLimit(0);
   pc::BiosSetMode(0x13);
   SetInterrupt();
   // Esc held throughout: each call returns on its first look at the keys.

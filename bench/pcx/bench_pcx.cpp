@@ -336,6 +336,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   pc::testing::Reset();
+  pc::testing::SetHangLimit(0);  // a benchmark runs as long as it needs
 #ifdef GAWI_HAVE_MAGICKXX
   Magick::InitializeMagick(argv[0]);
 #endif

@@ -4,7 +4,7 @@
 // from the frame's own to a camera's. The reference lines decode the same
 // files with SDL2_image alone, so the cost of the reduction shows as the
 // difference.
-#include "platform/pc.h"  // first: see there
+#include "platform/pc.h"
 #include "tests/support/scratch_dir.h"
 
 #include <SDL.h>

@@ -8,8 +8,8 @@ file(GLOB GAWI_FONT_DESIGNS CONFIGURE_DEPENDS ${GAWI_FONT_DIR}/*.txt)
 add_custom_command(
   OUTPUT ${GAWI_FONT_OUTPUT}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
-  COMMAND gawi_fontgen ${GAWI_FONT_DIR}/english.txt ${GAWI_FONT_DIR}/hangul.txt ${GAWI_FONT_OUTPUT}
-  DEPENDS gawi_fontgen ${GAWI_FONT_DESIGNS}
+  COMMAND fontgen ${GAWI_FONT_DIR}/english.txt ${GAWI_FONT_DIR}/hangul.txt ${GAWI_FONT_OUTPUT}
+  DEPENDS fontgen ${GAWI_FONT_DESIGNS}
   COMMENT "Generating the built-in font tables"
   VERBATIM)
 set(GAWI_FONT_SOURCES ${GAWI_FONT_OUTPUT})

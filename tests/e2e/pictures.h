@@ -3,7 +3,7 @@
 // that compare what gawi saved or showed with them.
 #pragma once
 
-#include "platform/pc.h"  // first: see there
+#include "platform/pc.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Hangul::In driven by key presses on the headless machine's virtual clock:
 // the edits, the cursor, the pauses of held keys, and a buffer that is only
 // as large as it must be.
-#include "han_fixture.h"  // first: see there
+#include "han_fixture.h"
 #include "key/key.h"
 #include "platform/pc_keys.h"
 

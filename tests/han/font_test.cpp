@@ -1,6 +1,6 @@
 // The font loaders (name table, short and missing files) and the built-in
 // English design.
-#include "han_fixture.h"  // first: see there
+#include "han_fixture.h"
 
 #include <string>
 

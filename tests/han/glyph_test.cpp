@@ -1,6 +1,6 @@
 // Glyph composition and rendering: which jamo cell of which set each syllable
 // draws, the three effects, and writing cells into the text frame.
-#include "han_fixture.h"  // first: see there
+#include "han_fixture.h"
 
 #include <set>
 #include <string>

@@ -3,8 +3,6 @@
 // restored after every test so that tests may load or replace fonts.
 #pragma once
 
-// The kit's headers first: the host's C headers define some of
-// platform/pc.h's DOS names as macros.
 #include "han/han.h"
 #include "han/johab.h"
 #include "platform/testing.h"

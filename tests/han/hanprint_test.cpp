@@ -1,6 +1,6 @@
 // hanprint: a text file of more lines than 200 rows hold, rendered to a PNG
 // through the built-in fonts.
-#include "han_fixture.h"  // first: see there
+#include "han_fixture.h"
 
 #include <string>
 

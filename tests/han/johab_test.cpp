@@ -1,6 +1,6 @@
 // UTF-8 to Johab: every modern syllable, the lone jamo, the compile-time
 // literal and the run-time conversion for tools.
-#include "han/han.h"  // first: it brings platform/pc.h
+#include "han/han.h"
 #include "han/johab.h"
 
 #include <gtest/gtest.h>

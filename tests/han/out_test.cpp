@@ -1,6 +1,6 @@
 // Hangul::Out: where each character of a mixed string lands and where the pen
 // is left, compared with the same glyphs drawn one by one.
-#include "han_fixture.h"  // first: see there
+#include "han_fixture.h"
 
 #include <functional>
 #include <string>

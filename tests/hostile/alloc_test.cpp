@@ -5,7 +5,7 @@
 // the keyboard vector and the start-up video mode; every other failure is
 // survived: the operation that could not allocate fails and the run goes on.
 // And the kit's allocating operations, without memory.
-#include "tests/hostile/app_state.h"  // first: see platform/pc.h
+#include "tests/hostile/app_state.h"
 #include "han/han.h"
 #include "pcx/pcx.h"
 #include "platform/pc_keys.h"

@@ -1,5 +1,5 @@
 // The commands' own colours, beeps and fades, called as the loop calls them.
-#include "tests/hostile/app_state.h"  // first: see platform/pc.h
+#include "tests/hostile/app_state.h"
 #include "han/han.h"
 #include "platform/pc_keys.h"
 #include "tests/support/host_files.h"

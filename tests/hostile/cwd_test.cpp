@@ -1,6 +1,6 @@
 // The working directory that the chooser changed is the one the program
 // started in again when it ends normally.
-#include "tests/hostile/app_state.h"  // first: see platform/pc.h
+#include "tests/hostile/app_state.h"
 #include "platform/pc_keys.h"
 #include "tests/support/scratch_dir.h"
 

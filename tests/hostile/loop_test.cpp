@@ -1,7 +1,7 @@
 // The selection loop with a box driven far beyond the screen: between passes
 // the screen stays the background frame with the read-out and the XOR box on
 // it, however many digits the read-out's numbers grow.
-#include "tests/hostile/app_state.h"  // first: see platform/pc.h
+#include "tests/hostile/app_state.h"
 #include "platform/pc_keys.h"
 
 #include <gtest/gtest.h>

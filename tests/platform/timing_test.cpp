@@ -1,8 +1,15 @@
-// The virtual clock, the speaker, presentation and the far heap.
+// The virtual clock, the speaker, presentation, the far heap and the guard
+// against loops that never reach a service point.
 #include "platform/pc.h"
 #include "platform/testing.h"
 
+#include <unistd.h>
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -133,6 +140,86 @@ TEST_F(TimingTest, AllocationsFailWhenTold) {
   pc::farfree(b);
   pc::farfree(c);
   pc::farfree(nullptr);
+}
+
+// ---- The spin guard -----------------------------------------------------------
+
+// Set by an INT 9 routine of the test's own, as a program's key table is.
+volatile bool key_seen = false;
+
+void NoteKey() {
+  (void)pc::inportb(0x60);
+  key_seen = true;
+}
+
+// In a child process: a fresh machine whose Esc goes down at 10 ms, seen by
+// NoteKey, and a spin guard of 200 ms of processor time; ends with status 0
+// once `wait` returns with the key seen. Should the guard miss a spin, the
+// alarm ends the child (a signal, not an exit status).
+void AwaitEsc(void (*wait)()) {
+  ::alarm(60);
+  pc::testing::Reset();
+  pc::testing::SetSpinLimit(200);
+  key_seen = false;
+  pc::setvect(9, NoteKey);
+  pc::testing::ScheduleKey(10, 0x01, true);  // Esc
+  wait();
+  std::exit(key_seen ? 0 : 1);
+}
+
+// Polling that never reaches a service point lets in no interrupt and moves
+// no clock: the key never comes, and the hang guard on virtual time never
+// comes either. The spin guard ends each such loop, with a distinct status.
+TEST(SpinGuardTest, LoopsThatNeverReachAServicePointEndTheRun) {
+  const struct Case {
+    const char* name;
+    void (*wait)();
+  } cases[] = {
+      {"memory that the interrupt routine sets", [] { while (!key_seen) {} }},
+      {"the BIOS keyboard buffer", [] { while (pc::bda.buffer_head == pc::bda.buffer_tail) {} }},
+      {"the keyboard port", [] { while (pc::inportb(0x60) == 0) {} }},
+      {"the BIOS clock", [] { for (const std::uint32_t start = pc::BiosTicks(); pc::BiosTicks() == start;) {} }},
+      {"a delay of no time", [] { while (!key_seen) pc::delay(0); }},
+      {"a busy wait of nothing", [] { while (!key_seen) pc::BusyWait(0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(AwaitEsc(c.wait), ::testing::ExitedWithCode(4),
+                ::testing::HasSubstr("pc::testing: virtual time stood still for 200 ms of processor "
+                                     "time: the code under test spins in a loop that never reaches "
+                                     "a service point"));
+  }
+}
+
+// The controls: loops that reach service points, also ones that move the
+// clock only a little at a time, see the key and end normally.
+TEST(SpinGuardTest, LoopsThatReachServicePointsAreNoSpins) {
+  const struct Case {
+    const char* name;
+    void (*wait)();
+  } cases[] = {
+      {"idle passes", [] { while (!key_seen) pc::Idle(); }},
+      {"short busy waits", [] { while (!key_seen) pc::BusyWait(1); }},
+      {"a delay", [] { pc::delay(20); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(AwaitEsc(c.wait), ::testing::ExitedWithCode(0), "");
+  }
+}
+
+// A long run of virtual time costs processor time too: as long as the
+// clock moves, however long the run, it is no spin.
+TEST(SpinGuardTest, ALongRunOfTicksIsNoSpin) {
+  EXPECT_EXIT(
+      {
+        pc::testing::Reset();
+        pc::testing::SetSpinLimit(1);
+        pc::testing::ScheduleAction(2'000'000, [] {});
+        pc::delay(1'000'000);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

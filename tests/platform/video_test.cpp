@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <cstring>
 
 namespace {
@@ -88,7 +89,7 @@ TEST_F(VideoTest, UnknownModeChangesNothing) {
 TEST_F(VideoTest, DisplayShowsTheFrameThroughTheDacInMode13hOnly) {
   pc::BiosSetMode(0x13);
   pc::outportb(0x3C8, 200);
-  for (std::uint8_t c : {63, 32, 1}) pc::outportb(0x3C9, c);
+  for (const std::uint8_t c : std::initializer_list<std::uint8_t>{63, 32, 1}) pc::outportb(0x3C9, c);
   pc::vram[5 * 320 + 7] = 200;
   auto picture = pc::testing::Screenshot();
   ASSERT_EQ(picture.rgb.size(), 320u * 200 * 3);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <initializer_list>
 #include <set>
 #include <utility>
 #include <vector>
@@ -84,7 +85,7 @@ TEST_F(DrawTest, LineDrawsTheTablePixelsAndLeavesThePenAtTheEnd) {
 TEST_F(DrawTest, XorLineTwiceRestoresTheFrame) {
   Scribble();
   const auto before = Snapshot();
-  for (const std::int8_t put : {0, 2}) {
+  for (const std::int8_t put : std::initializer_list<std::int8_t>{0, 2}) {
     scr.Line(3, 190, 300, 7, 0x3C, put);
     EXPECT_NE(Snapshot(), before);
     scr.Line(3, 190, 300, 7, 0x3C, put);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/testing.h"
@@ -110,7 +111,7 @@ TEST_F(PaletteTest, PaletteRunsUseTheEntriesOwnPlaces) {
 }
 
 TEST_F(PaletteTest, SetRgbSavesOnlyWhenSetIsOne) {
-  for (const std::int8_t set : {0, 1, 2}) {
+  for (const std::int8_t set : std::initializer_list<std::int8_t>{0, 1, 2}) {
     SCOPED_TRACE(set);
     std::memset(palette, 0, sizeof palette);
     scr.SetRGB(5, 10, 20, 30, set);
@@ -272,7 +273,7 @@ TEST_F(PaletteTest, ColorSearchTakesOnlyDistancesBelow100) {
 
 TEST_F(PaletteTest, RotateCyclesTheSavedRangeBothWays) {
   const Rgb a{1, 2, 3}, b{4, 5, 6}, c{7, 8, 9};
-  for (const std::int8_t reverse : {0, 1}) {
+  for (const std::int8_t reverse : std::initializer_list<std::int8_t>{0, 1}) {
     SCOPED_TRACE(reverse);
     std::memset(palette, 0, sizeof palette);
     Save(10, a);
@@ -291,7 +292,7 @@ TEST_F(PaletteTest, RotateCyclesTheSavedRangeBothWays) {
 }
 
 TEST_F(PaletteTest, RotateOfOneEntryRewritesOnlyThatEntry) {
-  for (const std::int8_t reverse : {0, 1}) {
+  for (const std::int8_t reverse : std::initializer_list<std::int8_t>{0, 1}) {
     SCOPED_TRACE(reverse);
     for (int i = 0; i < 768; ++i) palette[i] = static_cast<std::int8_t>(i % 64);
     scr.FillRGB(0, 256, 0, 0, 0, 0);

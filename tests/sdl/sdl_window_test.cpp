@@ -112,7 +112,7 @@ struct TestScreen {
 
   TestScreen() {
     for (int y = 0; y < kScreenHeight; ++y) {
-      for (int x = 0; x < kScreenWidth; ++x) frame[y * kScreenWidth + x] = (x + 3 * y) & 0xFF;
+      for (int x = 0; x < kScreenWidth; ++x) frame[y * kScreenWidth + x] = static_cast<std::uint8_t>(x + 3 * y);
     }
     for (int i = 0; i < 256; ++i) {
       dac[i * 3] = i & 63;
@@ -520,7 +520,7 @@ TEST_F(SdlManagedWindow, OneWindowMappedOnceAtItsSizeWithinTheScreenAndNoSmaller
   x_.WatchTopLevel();
   const std::int64_t start_ns = pc::detail::HostNs();
   ASSERT_NO_FATAL_FAILURE(Open());
-  const double first_frame_ms = (sdl_->first_frame_ns() - start_ns) / 1e6;
+  const double first_frame_ms = static_cast<double>(sdl_->first_frame_ns() - start_ns) / 1e6;
   Run(200);
   const XServer::TopLevel seen = x_.TopLevelSince();
   EXPECT_EQ(seen.maps, 1) << "one window (in its frame) is shown";
@@ -609,7 +609,7 @@ TEST_F(SdlManagedWindow, MachineKeepsRealTimeWhileEveryFrameChanges) {
       backend_->Present(picture);
     }
   }
-  const double seconds = (pc::detail::HostNs() - start_ns) / 1e9;
+  const double seconds = static_cast<double>(pc::detail::HostNs() - start_ns) / 1e9;
   const int drawn = sdl_->frames_drawn() - drawn_before;
   hog.reset();
   const double per_second = steps / seconds;

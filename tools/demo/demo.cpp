@@ -1,4 +1,4 @@
-// gawi_demo: draws colour bands in mode 13h, fades them in, beeps, and lets
+// demo: draws colour bands in mode 13h, fades them in, beeps, and lets
 // the arrow keys steer a box (Shift: faster) until Esc. Space beeps; C
 // cycles the colours. Everything goes through platform/pc.h, as in a DOS
 // program: the frame at A000h, the DAC ports, INT 9 and port 60h; only the

@@ -8,7 +8,7 @@
 // black on white, in an image 320 pixels wide and 20 * lines + 4 rows high.
 // N is the effect selector (1 inverse, 2 outline, 3 shadow). A line that is
 // wider than the image is cut after its last whole character.
-#include "han/han.h"  // first: it brings platform/pc.h
+#include "han/han.h"
 #include "han/johab.h"
 
 #include <png.h>

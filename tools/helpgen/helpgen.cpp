@@ -46,7 +46,9 @@ void MakePalette(Screen& scr) {
   SetColour(scr, kEnglish, 40, 56, 63);
   SetColour(scr, kTitle, 63, 56, 16);
   SetColour(scr, kShadow, 0, 0, 6);
-  for (int i = 0; i < 64; ++i) SetColour(scr, kBackground + i, 2 + i / 8, 4 + i / 5, 14 + i / 3);
+  for (int i = 0; i < 64; ++i) {
+    SetColour(scr, static_cast<std::uint8_t>(kBackground + i), 2 + i / 8, 4 + i / 5, 14 + i / 3);
+  }
 }
 
 struct Entry {
