@@ -11,6 +11,10 @@
 namespace gawi_test {
 namespace {
 
+// A window one test destroyed behind SDL's back can draw an error on a later
+// request; Xlib's own handler would end the whole test program for it.
+int PassOver(Display*, XErrorEvent*) { return 0; }
+
 Display* AsDisplay(void* display) { return static_cast<Display*>(display); }
 
 using FakeKeyEvent = int (*)(Display* display, unsigned keycode, Bool is_press, unsigned long delay);
@@ -38,6 +42,7 @@ XServer::~XServer() {
 }
 
 bool XServer::Open() {
+  XSetErrorHandler(PassOver);
   display_ = XOpenDisplay(nullptr);
   if (display_ == nullptr) return false;
   xtst_ = dlopen("libXtst.so.6", RTLD_NOW);
