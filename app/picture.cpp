@@ -43,9 +43,9 @@ int ReadPicture(const char* path, std::string& reason) {
   std::int8_t colours[768];
   int width = 0;
   int height = 0;
-  NotePicture(0, 0);
   if (pc::ReadPicture(path, backgrdScr, colours, &width, &height) != 0) {
     reason = pc::PictureError();
+    NotePicture(0, 0);
     return -1;
   }
   NotePicture(width, height);
