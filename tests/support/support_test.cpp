@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -84,6 +85,25 @@ TEST(ScratchDir, IsFreshOpenToOthersAndGoesWithWhatATestLockedAway) {
     }
     return fs::exists(path) ? test_support::ChildFailure("the scratch directory stayed") : 0;
   }));
+}
+
+// Run only by the test below, in a process of its own: the slip it guards
+// against, a test ending the test process with status 0.
+TEST(TestMain, DISABLED_EndsTheProcessByMistake) { std::exit(0); }
+
+TEST(TestMain, AnExitBeforeTheLastTestEndedFailsTheRun) {
+  const ScratchDir dir;
+  const Outcome run = Spawn({fs::read_symlink("/proc/self/exe").string(), "--gtest_also_run_disabled_tests",
+                             "--gtest_filter=TestMain.DISABLED_EndsTheProcessByMistake"},
+                            dir.path());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("The test process was ended by exit() before all tests ran "
+                         "(in TestMain.DISABLED_EndsTheProcessByMistake)"),
+            std::string::npos)
+      << run.err;
+  // In a child, forked or a death test's, an exit is the point.
+  EXPECT_EQ(test_support::InChild([]() -> int { std::exit(5); }), 5);
+  EXPECT_EXIT(std::exit(0), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
