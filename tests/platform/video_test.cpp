@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <initializer_list>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -25,32 +28,62 @@ TEST_F(VideoTest, MachineStartsInTextMode3) {
   EXPECT_TRUE(std::all_of(picture.rgb.begin(), picture.rgb.end(), [](int c) { return c == 0; }));
 }
 
-// Spot checks across the VGA BIOS's mode-13h table: the 16 CGA/EGA colours,
-// the 16 greys, the nine 24-entry hue rings, then black.
+// The VGA BIOS's mode-13h table entry by entry: the 16 CGA/EGA colours, the
+// 16 greys, the nine 24-entry hue rings (blue, magenta, red, yellow, green,
+// cyan and back) at three intensities and three saturations, then black.
 TEST_F(VideoTest, Mode13hLoadsTheStandardColours) {
   pc::outportb(0x3C8, 0);
   for (int i = 0; i < 768; ++i) pc::outportb(0x3C9, 33);
   pc::BiosSetMode(0x13);
-  struct Entry {
-    int index, r, g, b;
+  struct Rgb {
+    int r, g, b;
   };
-  const Entry expected[] = {
-      {0, 0, 0, 0},       {1, 0, 0, 42},      {6, 42, 21, 0},     {7, 42, 42, 42},
-      {8, 21, 21, 21},    {9, 21, 21, 63},    {14, 63, 63, 21},   {15, 63, 63, 63},
-      {16, 0, 0, 0},      {17, 5, 5, 5},      {24, 28, 28, 28},   {31, 63, 63, 63},
-      {32, 0, 0, 63},     {33, 16, 0, 63},    {36, 63, 0, 63},    {40, 63, 0, 0},
-      {41, 63, 16, 0},    {44, 63, 63, 0},    {48, 0, 63, 0},     {52, 0, 63, 63},
-      {55, 0, 16, 63},    {56, 31, 31, 63},   {80, 45, 45, 63},   {104, 0, 0, 28},
-      {112, 28, 0, 0},    {128, 14, 14, 28},  {152, 20, 20, 28},  {176, 0, 0, 16},
-      {200, 8, 8, 16},    {224, 11, 11, 16},  {247, 11, 12, 16},  {248, 0, 0, 0},
-      {255, 0, 0, 0}};
+  const Rgb expected[256] = {
+      // the 16 CGA/EGA colours
+      {0, 0, 0}, {0, 0, 42}, {0, 42, 0}, {0, 42, 42}, {42, 0, 0}, {42, 0, 42}, {42, 21, 0}, {42, 42, 42},
+      {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
+      // 16 greys
+      {0, 0, 0}, {5, 5, 5}, {8, 8, 8}, {11, 11, 11}, {14, 14, 14}, {17, 17, 17}, {20, 20, 20}, {24, 24, 24},
+      {28, 28, 28}, {32, 32, 32}, {36, 36, 36}, {40, 40, 40}, {45, 45, 45}, {50, 50, 50}, {56, 56, 56}, {63, 63, 63},
+      // high intensity: high, medium, low saturation
+      {0, 0, 63}, {16, 0, 63}, {31, 0, 63}, {47, 0, 63}, {63, 0, 63}, {63, 0, 47}, {63, 0, 31}, {63, 0, 16},
+      {63, 0, 0}, {63, 16, 0}, {63, 31, 0}, {63, 47, 0}, {63, 63, 0}, {47, 63, 0}, {31, 63, 0}, {16, 63, 0},
+      {0, 63, 0}, {0, 63, 16}, {0, 63, 31}, {0, 63, 47}, {0, 63, 63}, {0, 47, 63}, {0, 31, 63}, {0, 16, 63},
+      {31, 31, 63}, {39, 31, 63}, {47, 31, 63}, {55, 31, 63}, {63, 31, 63}, {63, 31, 55}, {63, 31, 47}, {63, 31, 39},
+      {63, 31, 31}, {63, 39, 31}, {63, 47, 31}, {63, 55, 31}, {63, 63, 31}, {55, 63, 31}, {47, 63, 31}, {39, 63, 31},
+      {31, 63, 31}, {31, 63, 39}, {31, 63, 47}, {31, 63, 55}, {31, 63, 63}, {31, 55, 63}, {31, 47, 63}, {31, 39, 63},
+      {45, 45, 63}, {49, 45, 63}, {54, 45, 63}, {58, 45, 63}, {63, 45, 63}, {63, 45, 58}, {63, 45, 54}, {63, 45, 49},
+      {63, 45, 45}, {63, 49, 45}, {63, 54, 45}, {63, 58, 45}, {63, 63, 45}, {58, 63, 45}, {54, 63, 45}, {49, 63, 45},
+      {45, 63, 45}, {45, 63, 49}, {45, 63, 54}, {45, 63, 58}, {45, 63, 63}, {45, 58, 63}, {45, 54, 63}, {45, 49, 63},
+      // medium intensity
+      {0, 0, 28}, {7, 0, 28}, {14, 0, 28}, {21, 0, 28}, {28, 0, 28}, {28, 0, 21}, {28, 0, 14}, {28, 0, 7},
+      {28, 0, 0}, {28, 7, 0}, {28, 14, 0}, {28, 21, 0}, {28, 28, 0}, {21, 28, 0}, {14, 28, 0}, {7, 28, 0},
+      {0, 28, 0}, {0, 28, 7}, {0, 28, 14}, {0, 28, 21}, {0, 28, 28}, {0, 21, 28}, {0, 14, 28}, {0, 7, 28},
+      {14, 14, 28}, {17, 14, 28}, {21, 14, 28}, {24, 14, 28}, {28, 14, 28}, {28, 14, 24}, {28, 14, 21}, {28, 14, 17},
+      {28, 14, 14}, {28, 17, 14}, {28, 21, 14}, {28, 24, 14}, {28, 28, 14}, {24, 28, 14}, {21, 28, 14}, {17, 28, 14},
+      {14, 28, 14}, {14, 28, 17}, {14, 28, 21}, {14, 28, 24}, {14, 28, 28}, {14, 24, 28}, {14, 21, 28}, {14, 17, 28},
+      {20, 20, 28}, {22, 20, 28}, {24, 20, 28}, {26, 20, 28}, {28, 20, 28}, {28, 20, 26}, {28, 20, 24}, {28, 20, 22},
+      {28, 20, 20}, {28, 22, 20}, {28, 24, 20}, {28, 26, 20}, {28, 28, 20}, {26, 28, 20}, {24, 28, 20}, {22, 28, 20},
+      {20, 28, 20}, {20, 28, 22}, {20, 28, 24}, {20, 28, 26}, {20, 28, 28}, {20, 26, 28}, {20, 24, 28}, {20, 22, 28},
+      // low intensity
+      {0, 0, 16}, {4, 0, 16}, {8, 0, 16}, {12, 0, 16}, {16, 0, 16}, {16, 0, 12}, {16, 0, 8}, {16, 0, 4},
+      {16, 0, 0}, {16, 4, 0}, {16, 8, 0}, {16, 12, 0}, {16, 16, 0}, {12, 16, 0}, {8, 16, 0}, {4, 16, 0},
+      {0, 16, 0}, {0, 16, 4}, {0, 16, 8}, {0, 16, 12}, {0, 16, 16}, {0, 12, 16}, {0, 8, 16}, {0, 4, 16},
+      {8, 8, 16}, {10, 8, 16}, {12, 8, 16}, {14, 8, 16}, {16, 8, 16}, {16, 8, 14}, {16, 8, 12}, {16, 8, 10},
+      {16, 8, 8}, {16, 10, 8}, {16, 12, 8}, {16, 14, 8}, {16, 16, 8}, {14, 16, 8}, {12, 16, 8}, {10, 16, 8},
+      {8, 16, 8}, {8, 16, 10}, {8, 16, 12}, {8, 16, 14}, {8, 16, 16}, {8, 14, 16}, {8, 12, 16}, {8, 10, 16},
+      {11, 11, 16}, {12, 11, 16}, {13, 11, 16}, {15, 11, 16}, {16, 11, 16}, {16, 11, 15}, {16, 11, 13}, {16, 11, 12},
+      {16, 11, 11}, {16, 12, 11}, {16, 13, 11}, {16, 15, 11}, {16, 16, 11}, {15, 16, 11}, {13, 16, 11}, {12, 16, 11},
+      {11, 16, 11}, {11, 16, 12}, {11, 16, 13}, {11, 16, 15}, {11, 16, 16}, {11, 15, 16}, {11, 13, 16}, {11, 12, 16},
+      // black
+      {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0},
+  };
   const auto dac = Dac();
-  for (const Entry& e : expected) {
-    EXPECT_EQ(dac[3 * e.index], e.r) << "entry " << e.index;
-    EXPECT_EQ(dac[3 * e.index + 1], e.g) << "entry " << e.index;
-    EXPECT_EQ(dac[3 * e.index + 2], e.b) << "entry " << e.index;
+  for (int i = 0; i < 256; ++i) {
+    EXPECT_EQ(dac[3 * i], expected[i].r) << "entry " << i;
+    EXPECT_EQ(dac[3 * i + 1], expected[i].g) << "entry " << i;
+    EXPECT_EQ(dac[3 * i + 2], expected[i].b) << "entry " << i;
   }
-  EXPECT_TRUE(std::all_of(dac.begin() + 3 * 248, dac.end(), [](int c) { return c == 0; }));
 }
 
 TEST_F(VideoTest, ModeSetClearsTheFrameUnlessBit7IsSet) {
@@ -84,6 +117,58 @@ TEST_F(VideoTest, UnknownModeChangesNothing) {
   EXPECT_EQ(pc::vram[100], 7);
   EXPECT_EQ(Dac(), dac);
   EXPECT_EQ(ModeHistory().back(), 0x55);
+}
+
+// The BIOS knows the text and CGA modes 0-7, the EGA/VGA modes 0Dh-13h and
+// nothing else; bit 7 (keep the frame) picks the same mode. Each known mode
+// loads the colours of its family: the 64 EGA colours (rgbRGB, each bit a
+// third or two thirds of full), the four greys of the monochrome modes, or the
+// mode-13h table.
+TEST_F(VideoTest, EachKnownModeLoadsTheColoursOfItsFamily) {
+  // Modes 0 to 13h: E EGA, M monochrome, V mode 13h, - unknown.
+  constexpr std::string_view kFamilies = "EEEEEEEM-----EEMEEEV";
+  struct Entry {
+    int index;
+    int ega[3], mono, vga[3];
+  };
+  const Entry entries[] = {
+      {0x00, {0, 0, 0}, 0, {0, 0, 0}},      {0x01, {0, 0, 42}, 0, {0, 0, 42}},
+      {0x02, {0, 42, 0}, 0, {0, 42, 0}},     {0x04, {42, 0, 0}, 0, {42, 0, 0}},
+      {0x07, {42, 42, 42}, 0, {42, 42, 42}}, {0x08, {0, 0, 21}, 42, {21, 21, 21}},
+      {0x10, {0, 21, 0}, 21, {0, 0, 0}},     {0x14, {42, 21, 0}, 21, {14, 14, 14}},
+      {0x18, {0, 21, 21}, 63, {28, 28, 28}}, {0x20, {21, 0, 0}, 0, {0, 0, 63}},
+      {0x26, {63, 42, 0}, 0, {63, 0, 31}},   {0x38, {21, 21, 21}, 63, {31, 31, 63}},
+      {0x3B, {21, 63, 63}, 63, {55, 31, 63}}, {0x3F, {63, 63, 63}, 63, {63, 31, 39}},
+      {0x40, {0, 0, 0}, 0, {63, 31, 31}},    {0xFF, {0, 0, 0}, 0, {0, 0, 0}},
+  };
+  for (int mode = 0; mode < 0x100; ++mode) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    const char family = (mode & 0x7F) < static_cast<int>(kFamilies.size()) ? kFamilies[mode & 0x7F] : '-';
+    pc::testing::Reset();
+    pc::BiosSetMode(0x13);
+    pc::outportb(0x3C8, 0);
+    for (int i = 0; i < 768; ++i) pc::outportb(0x3C9, 33);
+    const auto before = Dac();
+    pc::BiosSetMode(static_cast<std::uint8_t>(mode));
+    if (family == '-') {
+      EXPECT_EQ(pc::BiosGetMode(), 0x13);
+      EXPECT_EQ(Dac(), before);
+      continue;
+    }
+    EXPECT_EQ(pc::BiosGetMode(), mode);
+    const auto dac = Dac();
+    for (const Entry& e : entries) {
+      const int mono[3] = {e.mono, e.mono, e.mono};
+      const int* rgb = family == 'E' ? e.ega : family == 'M' ? mono : e.vga;
+      EXPECT_EQ((std::vector<int>{dac[3 * e.index], dac[3 * e.index + 1], dac[3 * e.index + 2]}),
+                (std::vector<int>{rgb[0], rgb[1], rgb[2]}))
+          << "entry " << e.index << ", family " << family;
+    }
+    if (family != 'V') {
+      EXPECT_TRUE(std::all_of(dac.begin() + 3 * 64, dac.end(), [](int c) { return c == 0; }))
+          << "64 entries, the rest black";
+    }
+  }
 }
 
 TEST_F(VideoTest, DisplayShowsTheFrameThroughTheDacInMode13hOnly) {
