@@ -481,6 +481,50 @@ TEST_F(KeyboardTest, BufferWrapsAndDropsKeysWhenFull) {
   EXPECT_EQ(Buffered(), (std::vector<std::uint16_t>{0x3062}));
 }
 
+// Where the next key goes for each place of the pointers: after the last
+// word the tail wraps to the first; head and tail outside the buffer, at its
+// end or on an odd offset mean an empty buffer at its start. A program's
+// routine that emptied the buffer at 30h gets 15 keys in, across the wrap.
+TEST_F(KeyboardTest, BufferPointersDecideWhereTheNextKeyGoes) {
+  struct Case {
+    std::uint16_t head, tail;  // before the key
+    unsigned at;               // where the key lands
+    std::uint16_t new_head, new_tail;
+  };
+  const Case cases[] = {
+      {0x1E, 0x1E, 0x1E, 0x1E, 0x20}, {0x30, 0x30, 0x30, 0x30, 0x32}, {0x3C, 0x3C, 0x3C, 0x3C, 0x1E},
+      {0x2A, 0x22, 0x22, 0x2A, 0x24},
+      {0x24, 0x22, 0x22, 0x24, 0x22}, {0x1E, 0x3C, 0x3C, 0x1E, 0x3C},  // full: the key is lost
+      {0x30, 0x3E, 0x1E, 0x1E, 0x20}, {0x30, 0x31, 0x1E, 0x1E, 0x20}, {0x30, 0x1D, 0x1E, 0x1E, 0x20},
+      {0x30, 0x1C, 0x1E, 0x1E, 0x20}, {0x30, 0x40, 0x1E, 0x1E, 0x20},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    pc::bda.buffer_head = c.head;
+    pc::bda.buffer_tail = c.tail;
+    ScheduleBytes(10, {0x30});  // b
+    pc::delay(20);
+    EXPECT_EQ(pc::bda.buffer_head, c.new_head) << std::hex << "head " << c.head << ", tail " << c.tail;
+    EXPECT_EQ(pc::bda.buffer_tail, c.new_tail) << std::hex << "head " << c.head << ", tail " << c.tail;
+    if (c.new_tail != c.tail) {
+      EXPECT_EQ(pc::bda.buffer[(c.at - 0x1E) / 2], 0x3062) << std::hex << c.at;
+    }
+  }
+
+  SetUp();
+  pc::bda.buffer_head = 0x30;
+  pc::bda.buffer_tail = 0x30;
+  const Bytes letters = {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17,
+                         0x18, 0x19, 0x1E, 0x1F, 0x20, 0x21, 0x22, 0x23};
+  ScheduleBytes(10, letters);
+  pc::delay(40);
+  EXPECT_EQ(Buffered(), (std::vector<std::uint16_t>{0x1071, 0x1177, 0x1265, 0x1372, 0x1474, 0x1579, 0x1675,
+                                                    0x1769, 0x186F, 0x1970, 0x1E61, 0x1F73, 0x2064, 0x2166,
+                                                    0x2267}))
+      << "qwertyuiopasdfg, and h lost";
+  EXPECT_EQ(pc::bda.buffer_tail, 0x2E);
+}
+
 // The controller hands over one byte a millisecond however often the program
 // reaches a service point: a grey key's two bytes are 1 ms apart.
 TEST_F(KeyboardTest, OneByteAMillisecondAlsoForAFastPollingLoop) {
