@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <sstream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -632,6 +634,70 @@ TEST(KeyNames, ScriptNamesMapToPhysicalKeys) {
   PcKey key = 0;
   EXPECT_FALSE(pc::detail::KeyFromName("F13", key));
   EXPECT_FALSE(pc::detail::KeyFromName("", key));
+}
+
+// Every script name with the set-1 make code its key sends (E0h or E1h
+// first for the grey keys and Pause), and no other name.
+TEST(KeyNames, EveryNameIsTheKeyOfItsSetOneCode) {
+  constexpr std::string_view kCodes =
+      "ESC 01 1 02 2 03 3 04 4 05 5 06 6 07 7 08 8 09 9 0A 0 0B MINUS 0C EQUALS 0D BACKSPACE 0E TAB 0F "
+      "Q 10 W 11 E 12 R 13 T 14 Y 15 U 16 I 17 O 18 P 19 LBRACKET 1A RBRACKET 1B ENTER 1C LCTRL 1D "
+      "A 1E S 1F D 20 F 21 G 22 H 23 J 24 K 25 L 26 SEMICOLON 27 APOSTROPHE 28 GRAVE 29 LSHIFT 2A "
+      "BACKSLASH 2B Z 2C X 2D C 2E V 2F B 30 N 31 M 32 COMMA 33 PERIOD 34 SLASH 35 RSHIFT 36 KPSTAR 37 "
+      "LALT 38 SPACE 39 CAPSLOCK 3A F1 3B F2 3C F3 3D F4 3E F5 3F F6 40 F7 41 F8 42 F9 43 F10 44 "
+      "NUMLOCK 45 SCROLLLOCK 46 KP7 47 KP8 48 KP9 49 KPMINUS 4A KP4 4B KP5 4C KP6 4D KPPLUS 4E KP1 4F "
+      "KP2 50 KP3 51 KP0 52 KPDOT 53 102ND 56 F11 57 F12 58 KANA 70 RO 73 HENKAN 79 MUHENKAN 7B YEN 7D "
+      "KPCOMMA 7E KPENTER E01C RCTRL E01D KPSLASH E035 PRINTSCREEN E037 RALT E038 HOME E047 UP E048 "
+      "PGUP E049 LEFT E04B RIGHT E04D END E04F DOWN E050 PGDN E051 INSERT E052 DELETE E053 LGUI E05B "
+      "RGUI E05C MENU E05D PAUSE E11D";
+  std::istringstream words{std::string(kCodes)};
+  std::set<std::string> listed;
+  for (std::string name, code; words >> name >> code;) {
+    listed.insert(name);
+    PcKey key = 0;
+    EXPECT_TRUE(pc::detail::KeyFromName(name, key)) << name;
+    EXPECT_EQ(key, std::stoul(code, nullptr, 16)) << name;
+  }
+  std::set<std::string> named;
+  for (const pc::PcKeyEntry& entry : pc::kPcKeys) named.insert(std::string(entry.name));
+  EXPECT_EQ(named, listed);
+}
+
+// The key of a US keyboard that types each character, without and with Shift.
+TEST(KeyNames, EachCharacterIsTypedByItsUsKey) {
+  const struct {
+    const char* names;
+    std::string_view plain, shifted;
+  } rows[] = {
+      {"GRAVE 1 2 3 4 5 6 7 8 9 0 MINUS EQUALS", "`1234567890-=", "~!@#$%^&*()_+"},
+      {"Q W E R T Y U I O P LBRACKET RBRACKET BACKSLASH", "qwertyuiop[]\\", "QWERTYUIOP{}|"},
+      {"A S D F G H J K L SEMICOLON APOSTROPHE", "asdfghjkl;'", "ASDFGHJKL:\""},
+      {"Z X C V B N M COMMA PERIOD SLASH", "zxcvbnm,./", "ZXCVBNM<>?"},
+      {"SPACE", " ", ""},
+  };
+  for (const auto& row : rows) {
+    std::istringstream names{std::string(row.names)};
+    std::size_t i = 0;
+    for (std::string name; names >> name; ++i) {
+      PcKey expected = 0;
+      ASSERT_TRUE(pc::detail::KeyFromName(name, expected)) << name;
+      for (const bool shifted : {false, true}) {
+        const std::string_view chars = shifted ? row.shifted : row.plain;
+        if (i >= chars.size()) continue;
+        PcKey key = 0;
+        bool shift = !shifted;
+        ASSERT_TRUE(pc::detail::KeyForChar(chars[i], key, shift)) << chars[i];
+        EXPECT_EQ(key, expected) << chars[i];
+        EXPECT_EQ(shift, shifted) << chars[i];
+      }
+    }
+    EXPECT_EQ(i, row.plain.size()) << row.names;
+  }
+  PcKey key = 0;
+  bool shift = false;
+  for (const char c : {'\0', '\t', '\n', '\r', '\x1B', '\x7F', '\x80', '\xFF'}) {
+    EXPECT_FALSE(pc::detail::KeyForChar(c, key, shift)) << int{c};
+  }
 }
 
 // Every name can be written in a script and names one well-formed key, and
