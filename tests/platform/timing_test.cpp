@@ -1,6 +1,7 @@
 // The virtual clock, the speaker, presentation, the far heap and the guard
 // against loops that never reach a service point.
 #include "platform/pc.h"
+#include "platform/backend.h"
 #include "platform/testing.h"
 
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -140,6 +142,77 @@ TEST_F(TimingTest, AllocationsFailWhenTold) {
   pc::farfree(b);
   pc::farfree(c);
   pc::farfree(nullptr);
+}
+
+// ---- The program's end ------------------------------------------------------
+
+// Where the virtual clock stood when the exit sequence ran.
+void SayWhenItEnded() { std::fprintf(stderr, "ended at %llu ms\n", static_cast<unsigned long long>(NowMs())); }
+
+// A quit asked for by a backend ends the program through its exit sequence
+// at the end of the service point it comes in, with the first status asked
+// for: the clock stops there, whatever the program waits for.
+TEST(ProgramEnd, AQuitEndsTheProgramAtTheServicePointItComesIn) {
+  const struct {
+    const char* name;
+    void (*wait)();
+  } cases[] = {
+      {"a delay", [] { pc::delay(1000); }},
+      {"a busy wait", [] { pc::BusyWait(3'276'800); }},
+      {"idle passes", [] { for (;;) pc::Idle(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          pc::testing::Reset();
+          pc::testing::ScheduleAction(10, [] {
+            pc::detail::RequestQuit(7);
+            pc::detail::RequestQuit(9);
+          });
+          std::atexit(SayWhenItEnded);
+          c.wait();
+          std::exit(1);
+        },
+        ::testing::ExitedWithCode(7), "^ended at 10 ms\n$");
+  }
+}
+
+// Code under test that runs on for the hang limit after the last scheduled
+// event (60 s unless set; none with 0) is stopped with status 3.
+TEST(ProgramEnd, CodeThatRunsOnPastTheHangLimitIsStopped) {
+  const struct {
+    std::uint64_t limit;  // 0: left as Reset sets it
+    std::uint64_t last_event;
+    const char* ended;
+  } cases[] = {
+      {0, 0, "ended at 60000 ms\n$"},
+      {0, 250, "ended at 60250 ms\n$"},
+      {500, 100, "ended at 600 ms\n$"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ended);
+    EXPECT_EXIT(
+        {
+          pc::testing::Reset();
+          if (c.limit != 0) pc::testing::SetHangLimit(c.limit);
+          if (c.last_event != 0) pc::testing::ScheduleAction(c.last_event, [] {});
+          std::atexit(SayWhenItEnded);
+          for (;;) pc::Idle();
+        },
+        ::testing::ExitedWithCode(3),
+        ::testing::AllOf(::testing::HasSubstr("pc::testing: 60 s of virtual time passed after the last "
+                                              "scheduled event; the code under test seems stuck"),
+                         ::testing::ContainsRegex(c.ended)));
+  }
+  EXPECT_EXIT(
+      {
+        pc::testing::Reset();
+        pc::testing::SetHangLimit(0);
+        pc::delay(200'000);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // ---- The spin guard -----------------------------------------------------------
