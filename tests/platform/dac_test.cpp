@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,26 @@ TEST_F(DacTest, StatePortTellsTheLastIndexWritten) {
   EXPECT_EQ(pc::inportb(0x3C7), 3);
   pc::outportb(0x3C8, 9);
   EXPECT_EQ(pc::inportb(0x3C7), 0);
+}
+
+// Ports the machine does not decode read FFh, as an empty bus does, and
+// writes to them change nothing; a block on such a port is single accesses.
+TEST_F(DacTest, OtherPortsReadFFAndIgnoreWrites) {
+  pc::outportb(0x3C8, 40);
+  pc::outportb(0x3C7, 50);
+  const auto dac = pc::testing::Dac();
+  for (const std::uint16_t port : std::initializer_list<std::uint16_t>{0x00, 0x21, 0x40, 0x61, 0x3C6, 0x3CA, 0x3C0, 0x3D4, 0x3DA, 0x4C9}) {
+    EXPECT_EQ(pc::inportb(port), 0xFF) << std::hex << port;
+    pc::outportb(port, 7);
+    std::uint8_t bytes[4] = {1, 2, 3, 4};
+    pc::outportsb(port, bytes, 4);
+    pc::inportsb(port, bytes, 4);
+    EXPECT_EQ(std::vector<int>(bytes, bytes + 4), (std::vector<int>{0xFF, 0xFF, 0xFF, 0xFF})) << std::hex << port;
+  }
+  EXPECT_EQ(pc::testing::Dac(), dac);
+  EXPECT_EQ(pc::inportb(0x3C8), 40) << "the write index stays";
+  EXPECT_EQ(pc::inportb(0x3C7), 3) << "the state stays";
+  EXPECT_EQ(pc::inportb(0x3C9), dac[3 * 50]) << "the read index stays";
 }
 
 // A block of any length from any component on, wrapping past entry 255,

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <sstream>
@@ -241,6 +242,49 @@ TEST_F(KeyboardTest, FakeShiftsChangeNoShiftState) {
   ScheduleBytes(40, {0xE0, 0xAA, 0xE0, 0xB6});
   pc::delay(40);
   EXPECT_EQ(Shift(), 0x03) << "fake breaks";
+}
+
+// What no keyboard can send is never sent: codes 0 and 80h up, unknown
+// prefixes. A host's own repeat of a key held is no second press (the
+// typematic delay runs on from the first), and a key not held has no release.
+TEST_F(KeyboardTest, KeyEventsNoKeyboardSendsMakeNoBytes) {
+  pc::testing::ScheduleAction(10, [] {
+    for (const PcKey key : std::initializer_list<PcKey>{0x0000, 0x0080, 0x00FF, 0xE000, 0xE080, 0x1E1E, 0xE11E, 0xE21D}) {
+      pc::detail::PostKey(key, true);
+      pc::detail::PostKey(key, false);
+    }
+    pc::detail::PostKey(kB, false);
+  });
+  ScheduleKey(100, kA, true);
+  ScheduleKey(400, kA, true);
+  ScheduleKey(620, kA, false);
+  ScheduleKey(700, kA, false);
+  pc::delay(1000);
+  EXPECT_EQ(SeenBytes(), (Bytes{0x1E, 0x1E, 0x9E}));
+  EXPECT_EQ(TimesOf(0x1E), (std::vector<std::uint64_t>{100, 600}));
+}
+
+// The interrupt vectors 0-255, each its own; other numbers name none.
+TEST_F(KeyboardTest, InterruptVectorsAreTwoHundredFiftySixPlaces) {
+  const pc::InterruptHandler bios = previous;
+  pc::setvect(0, Recorder);
+  pc::setvect(255, Recorder);
+  pc::setvect(-1, Recorder);
+  pc::setvect(256, Recorder);
+  EXPECT_EQ(pc::getvect(0), Recorder);
+  EXPECT_EQ(pc::getvect(255), Recorder);
+  EXPECT_EQ(pc::getvect(1), nullptr);
+  EXPECT_EQ(pc::getvect(254), nullptr);
+  EXPECT_EQ(pc::getvect(-1), nullptr);
+  EXPECT_EQ(pc::getvect(256), nullptr);
+  pc::setvect(9, bios);
+  EXPECT_EQ(pc::getvect(9), bios);
+  pc::setvect(8, Recorder);
+  EXPECT_EQ(pc::getvect(9), bios) << "the keyboard's vector is 9 alone";
+  ScheduleTap(10, kA, 10);
+  pc::delay(50);
+  EXPECT_TRUE(seen.empty()) << "INT 9 comes to vector 9, not 8";
+  EXPECT_EQ(Buffered(), (std::vector<std::uint16_t>{0x1E61}));
 }
 
 TEST_F(KeyboardTest, ReleasingAnotherKeyLeavesTheRepeatGoing) {
