@@ -9,9 +9,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -142,6 +145,91 @@ TEST_F(TimingTest, AllocationsFailWhenTold) {
   pc::farfree(b);
   pc::farfree(c);
   pc::farfree(nullptr);
+}
+
+// Set by the INT 9 routine that a program installed before the Reset.
+int stray_interrupts = 0;
+void StrayRoutine() { ++stray_interrupts; }
+
+// Whatever a test left behind, Reset powers every device on afresh.
+TEST(MachineReset, PowersOnEveryDevice) {
+  pc::testing::Reset();
+  const auto mode3 = pc::testing::Dac();
+  // Leave every device in a state of its own.
+  pc::BiosSetMode(0x13);
+  std::memset(pc::vram, 0x55, sizeof pc::vram);
+  pc::outportb(0x3C8, 0);
+  for (int i = 0; i < 3; ++i) pc::outportb(0x3C9, 63);
+  pc::outportb(0x3C8, 77);
+  pc::outportb(0x3C9, 5);  // an entry half written
+  pc::outportb(0x3C7, 9);
+  pc::sound(1000);
+  pc::testing::ScheduleKey(20, 0x1E, true);  // A held
+  pc::testing::ScheduleBytes(30, {0x1E, 0x1E, 0xE0});  // and a prefix the BIOS keeps
+  pc::delay(40);
+  pc::detail::SetLockStates(true, true, true);
+  pc::detail::PostMouseMove(5, 6);
+  pc::detail::PostMouseButton(pc::kMouseLeft, true);
+  pc::setvect(9, StrayRoutine);
+  pc::setvect(8, StrayRoutine);
+  pc::disable();
+  pc::testing::ScheduleBytes(50, {0x30});  // queued while interrupts are off
+  pc::delay(500);
+  pc::detail::FollowLockStates(true, true, false);  // due after the bytes queued
+  pc::BusyWait(3000);  // most of a millisecond, not yet a tick
+  pc::testing::FailAllocations(0);
+  pc::detail::RequestQuit(5);  // no service point before the Reset
+
+  pc::testing::Reset();
+  stray_interrupts = 0;
+  EXPECT_EQ(pc::testing::NowMs(), 0u);
+  EXPECT_EQ(pc::BiosGetMode(), 3);
+  EXPECT_TRUE(pc::testing::ModeHistory().empty());
+  EXPECT_EQ(pc::testing::Dac(), mode3);
+  EXPECT_EQ(pc::testing::Dac()[3 * 7], 42) << "mode 3's colours";
+  EXPECT_EQ(pc::testing::Dac()[3 * 0x3F], 63) << "mode 3's colours";
+  EXPECT_TRUE(std::all_of(std::begin(pc::vram), std::end(pc::vram), [](int c) { return c == 0; }));
+  EXPECT_EQ(pc::inportb(0x3C7), 0) << "DAC state after power-on";
+  EXPECT_EQ(pc::inportb(0x3C8), 0) << "write index";
+  EXPECT_EQ(pc::getvect(8), nullptr);
+  EXPECT_EQ(pc::bda.shift_state, 0);
+  EXPECT_EQ(pc::bda.buffer_head, 0x1E);
+  EXPECT_EQ(pc::bda.buffer_tail, 0x1E);
+  EXPECT_EQ(pc::inportb(0x64) & 1, 0) << "no bytes queued";
+  EXPECT_TRUE(pc::testing::Tones().empty());
+  int x = 0, y = 0;
+  EXPECT_EQ(pc::MouseStatus(&x, &y), 0u);
+  EXPECT_EQ((std::vector<int>{x, y}), (std::vector<int>{160, 100}));
+  void* block = pc::farmalloc(10);
+  EXPECT_NE(block, nullptr);
+  pc::farfree(block);
+
+  // The same work from a fresh start: nothing carried over.
+  pc::BusyWait(3000);
+  EXPECT_EQ(pc::testing::NowMs(), 0u) << "no busy work carried over";
+  pc::Idle();
+  EXPECT_EQ(pc::testing::Presentations(), 1u) << "the first tick presents";
+  for (const int c : {10, 11, 12}) pc::outportb(0x3C9, static_cast<std::uint8_t>(c));
+  EXPECT_EQ(pc::testing::Dac()[0], 10) << "writes start at entry 0, red";
+  EXPECT_EQ(pc::testing::Dac()[2], 12);
+  pc::sound(1000);
+  pc::delay(10);
+  pc::nosound();
+  ASSERT_EQ(pc::testing::Tones().size(), 1u) << "the speaker was silent";
+  EXPECT_EQ(pc::testing::Tones()[0].start_ms, 1u);
+  pc::testing::ScheduleBytes(20, {0x1D, 0x9D, 0x1D});  // left Ctrl, no E0 before it
+  pc::delay(1000);
+  EXPECT_EQ(pc::bda.shift_state, 0x104) << "interrupts on, BIOS routine on INT 9, no prefix kept";
+  EXPECT_EQ(stray_interrupts, 0);
+  EXPECT_EQ(pc::inportb(0x60), 0x1D) << "only the byte sent since: A neither held nor repeating";
+
+  // What the display showed last is forgotten too: a machine that shows
+  // the power-on screen presents it again after a Reset.
+  pc::testing::Reset();
+  pc::delay(5);
+  pc::testing::Reset();
+  pc::Idle();
+  EXPECT_EQ(pc::testing::Presentations(), 1u);
 }
 
 // ---- The program's end ------------------------------------------------------
