@@ -156,6 +156,19 @@ TEST_F(HeadlessTest, RunEndsTenSecondsAfterTheScriptThroughTheExitSequence) {
   EXPECT_EQ(run.tones, "250 50 1000\n500 10 2000\n");
 }
 
+// A snapshot or tone log that cannot be written is named on stderr; the run
+// goes on and ends as it would have.
+TEST_F(HeadlessTest, UnwritableSnapshotAndToneLogAreNamedAndTheRunGoesOn) {
+  fs::create_directories(dir_ / "unwritable");
+  test_support::WriteHostText(dir_ / "unwritable" / "keys.txt", "snapshot none/a.png\nwait 400\ntap ESC\n");
+  const DemoRun run =
+      Run({"GAWI_BACKEND=headless", "GAWI_SCRIPT=keys.txt", "GAWI_TONE_LOG=none/tones.txt"}, "unwritable");
+  EXPECT_EQ(run.status, 0);
+  const fs::path cwd = dir_ / "unwritable";
+  EXPECT_EQ(run.err, "gawi: cannot write the snapshot " + (cwd / "none/a.png").string() +
+                         "\ngawi: cannot write the tone log " + (cwd / "none/tones.txt").string() + "\n");
+}
+
 constexpr std::size_t kScriptLimit = 1 << 20;
 
 // A valid key script of exactly `bytes` bytes: comment lines, then the keys

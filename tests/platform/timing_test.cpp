@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -367,6 +368,20 @@ TEST(SpinGuardTest, LoopsThatReachServicePointsAreNoSpins) {
     SCOPED_TRACE(c.name);
     EXPECT_EXIT(AwaitEsc(c.wait), ::testing::ExitedWithCode(0), "");
   }
+}
+
+// Without a hang limit (benchmarks) there is no spin guard either: a long
+// computation between two ticks runs to its end.
+TEST(SpinGuardTest, NoHangLimitMeansNoSpinGuard) {
+  EXPECT_EXIT(
+      {
+        pc::testing::Reset();
+        pc::testing::SetSpinLimit(100);
+        pc::testing::SetHangLimit(0);
+        for (const std::clock_t start = std::clock(); std::clock() - start < CLOCKS_PER_SEC / 2;) {}
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // A long run of virtual time costs processor time too: as long as the
