@@ -125,16 +125,18 @@ TEST_F(KeyboardTest, ShiftStateKeepsLeftAndRightKeysApart) {
 TEST_F(KeyboardTest, LocksToggleOnTheirMakeCodeNotOnRepeats) {
   struct Case {
     PcKey key;
-    int bit;
+    int bit, held;  // the lock's bit, and the bit that tells its key is down
   };
-  for (const Case c : {Case{kCapsLock, 0x40}, Case{kNumLock, 0x20}, Case{kScrollLock, 0x10},
-                       Case{kInsert, 0x80}}) {
+  for (const Case c : {Case{kCapsLock, 0x40, 0x4000}, Case{kNumLock, 0x20, 0x2000},
+                       Case{kScrollLock, 0x10, 0x1000}, Case{kInsert, 0x80, 0x8000}}) {
     SetUp();
     ScheduleTap(10, c.key, 2000);  // long enough for many repeats
     pc::delay(1000);
     EXPECT_EQ(Shift() & 0xFF, c.bit) << "held, key " << c.key;
+    EXPECT_EQ(Shift(), c.bit | c.held) << "held, key " << c.key;
     pc::delay(1100);
     EXPECT_EQ(Shift() & 0xFF, c.bit) << "released, key " << c.key;
+    EXPECT_EQ(Shift(), c.bit) << "released, key " << c.key;
     EXPECT_GT(TimesOf(c.key & 0x7F).size(), 10u) << "the key repeated";
     ScheduleTap(2200, c.key);
     pc::delay(300);
@@ -498,6 +500,59 @@ TEST_F(KeyboardTest, AltWithKeypadDigitsTypesThatCharacterOnRelease) {
   ScheduleKey(110, kLeftAlt, false);
   pc::delay(20);
   EXPECT_EQ(Buffered(), (std::vector<std::uint16_t>{0x0041}));
+}
+
+// Alt-number entry: the decimal number of the keypad digits typed while Alt
+// is held, taken modulo 256, typed when the last Alt comes up; nothing for 0,
+// and no entry at all while Ctrl is held too.
+TEST_F(KeyboardTest, AltNumbersAreTypedWhenTheLastAltComesUp) {
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    std::vector<std::uint16_t> typed;
+  };
+  const Case cases[] = {
+      {"Alt 9 7", {0x38, 0x49, 0x47, 0xB8}, {0x0061}},
+      {"Alt 0 0 9", {0x38, 0x52, 0x52, 0x49, 0xB8}, {0x0009}},
+      {"Alt 3 0 0", {0x38, 0x51, 0x52, 0x52, 0xB8}, {0x002C}},
+      {"Alt 0", {0x38, 0x52, 0xB8}, {}},
+      {"right Alt 6 6", {0xE0, 0x38, 0x4D, 0x4D, 0xE0, 0xB8}, {0x0042}},
+      {"both Alts, left up first", {0x38, 0xE0, 0x38, 0x4D, 0x4C, 0xB8}, {}},
+      {"both Alts, both up", {0x38, 0xE0, 0x38, 0x4D, 0x4C, 0xB8, 0xE0, 0xB8}, {0x0041}},
+      {"Ctrl Alt 6 5", {0x1D, 0x38, 0x4D, 0x4C, 0xB8}, {}},
+      {"Alt 6 5, grey keys are no digits", {0x38, 0xE0, 0x4D, 0x4C, 0xB8}, {0x9D00, 0x0005}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    ScheduleBytes(10, c.bytes);
+    pc::delay(30);
+    EXPECT_EQ(Buffered(), c.typed) << c.what;
+  }
+}
+
+// Insert toggles on the grey key always and on keypad 0 only where it is no
+// digit; Scroll Lock's code after E0h is Ctrl+Break and toggles nothing.
+TEST_F(KeyboardTest, InsertAndScrollLockToggleOnlyAsTheirKeys) {
+  struct Case {
+    const char* what;
+    bool num;
+    Bytes bytes;
+    int shift;
+  };
+  const Case cases[] = {
+      {"grey Insert, Num Lock", true, {0xE0, 0x52, 0xE0, 0xD2}, 0xA0},
+      {"keypad 0, Num Lock", true, {0x52, 0xD2}, 0x20},
+      {"Shift keypad 0", false, {0x2A, 0x52, 0xD2, 0xAA}, 0x00},
+      {"Shift keypad 0, Num Lock", true, {0x2A, 0x52, 0xD2, 0xAA}, 0xA0},
+      {"Ctrl Break", false, {0x1D, 0xE0, 0x46, 0xE0, 0xC6, 0x9D}, 0x00},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    pc::detail::SetLockStates(false, c.num, false);
+    ScheduleBytes(10, c.bytes);
+    pc::delay(30);
+    EXPECT_EQ(Shift(), c.shift) << c.what;
+  }
 }
 
 TEST_F(KeyboardTest, BufferWrapsAndDropsKeysWhenFull) {
