@@ -363,6 +363,15 @@ TEST(SpinGuardTest, LoopsThatReachServicePointsAreNoSpins) {
       {"idle passes", [] { while (!key_seen) pc::Idle(); }},
       {"short busy waits", [] { while (!key_seen) pc::BusyWait(1); }},
       {"a delay", [] { pc::delay(20); }},
+      // Half the limit of work between two ticks, again and again: each
+      // stretch is judged alone.
+      {"long stretches of work between ticks",
+       [] {
+         while (!key_seen) {
+           for (const std::clock_t start = std::clock(); std::clock() - start < CLOCKS_PER_SEC / 10;) {}
+           pc::Idle();
+         }
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
