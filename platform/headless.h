@@ -84,6 +84,7 @@ class HeadlessBackend final : public Backend {
   std::uint64_t idle_limit_ms_;   // how long a run may go on after its last event
   std::uint64_t last_event_ms_ = 0;
   std::uint64_t deadline_ms_;     // 0: none
+  bool in_process_ = false;      // driven by pc::testing, not by the environment
   std::string stuck_message_;
   int stuck_status_ = 3;          // the exit status when the deadline stops the run
   const char* spin_who_;          // how the spin guard's message names the run

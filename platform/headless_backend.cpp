@@ -32,6 +32,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <variant>
 
 namespace pc::detail {
@@ -77,8 +78,8 @@ HeadlessBackend::HeadlessBackend(const HeadlessOptions& options, const std::stri
   start_dir_ = std::filesystem::current_path(ignored);
   SetSpinLimit(kSpinLimitMs);
   if (!options.from_environment) {
-    stuck_message_ = "pc::testing: 60 s of virtual time passed after the last scheduled event;"
-                     " the code under test seems stuck (exit status 3)";
+    in_process_ = true;
+    UpdateDeadline();
     return;
   }
   if (no_window.empty()) {
@@ -150,6 +151,13 @@ void HeadlessBackend::SetSpinLimit(std::uint64_t ms) {
 
 void HeadlessBackend::UpdateDeadline() {
   deadline_ms_ = idle_limit_ms_ == 0 ? 0 : last_event_ms_ + idle_limit_ms_;
+  if (!in_process_) return;
+  // The limit as the test set it, in seconds where it is whole ones.
+  const bool seconds = idle_limit_ms_ % 1000 == 0;
+  stuck_message_ = "pc::testing: " + std::to_string(seconds ? idle_limit_ms_ / 1000 : idle_limit_ms_) +
+                   (seconds ? " s" : " ms") +
+                   " of virtual time passed after the last scheduled event; the code under test"
+                   " seems stuck (exit status 3)";
 }
 
 void HeadlessBackend::Tick(std::uint64_t now_ns) {

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <vector>
 
 namespace {
@@ -273,11 +274,13 @@ TEST(ProgramEnd, CodeThatRunsOnPastTheHangLimitIsStopped) {
   const struct {
     std::uint64_t limit;  // 0: left as Reset sets it
     std::uint64_t last_event;
+    const char* after;
     const char* ended;
   } cases[] = {
-      {0, 0, "ended at 60000 ms\n$"},
-      {0, 250, "ended at 60250 ms\n$"},
-      {500, 100, "ended at 600 ms\n$"},
+      {0, 0, "60 s", "ended at 60000 ms\n$"},
+      {0, 250, "60 s", "ended at 60250 ms\n$"},
+      {500, 100, "500 ms", "ended at 600 ms\n$"},
+      {2000, 0, "2 s", "ended at 2000 ms\n$"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.ended);
@@ -290,8 +293,9 @@ TEST(ProgramEnd, CodeThatRunsOnPastTheHangLimitIsStopped) {
           for (;;) pc::Idle();
         },
         ::testing::ExitedWithCode(3),
-        ::testing::AllOf(::testing::HasSubstr("pc::testing: 60 s of virtual time passed after the last "
-                                              "scheduled event; the code under test seems stuck"),
+        ::testing::AllOf(::testing::HasSubstr(std::string("pc::testing: ") + c.after +
+                                              " of virtual time passed after the last scheduled event;"
+                                              " the code under test seems stuck (exit status 3)"),
                          ::testing::ContainsRegex(c.ended)));
   }
   EXPECT_EXIT(
