@@ -75,6 +75,13 @@ TEST(MouseDriver, ServicesReportWhatThePointerDid) {
          PostMouseMove(10, 190);
        },
        Status, {100, 150, 0}},
+      {"a reversed range holds a pointer inside it where it is",
+       [] {
+         pc::MouseSetRangeX(200, 100);
+         pc::MouseSetRangeY(150, 50);
+         PostMouseMove(150, 120);
+       },
+       Status, {150, 120, 0}},
       {"setting a range moves the pointer into it",
        [] {
          PostMouseMove(10, 190);
