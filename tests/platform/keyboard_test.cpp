@@ -792,10 +792,13 @@ TEST(KeyNames, EachCharacterIsTypedByItsUsKey) {
     }
     EXPECT_EQ(i, row.plain.size()) << row.names;
   }
-  PcKey key = 0;
-  bool shift = false;
-  for (const char c : {'\0', '\t', '\n', '\r', '\x1B', '\x7F', '\x80', '\xFF'}) {
-    EXPECT_FALSE(pc::detail::KeyForChar(c, key, shift)) << int{c};
+  // Nothing but printable ASCII is typed: no control character, no byte
+  // from 7Fh up.
+  for (int c = 0; c < 256; ++c) {
+    if (c >= 0x20 && c < 0x7F) continue;
+    PcKey key = 0;
+    bool shift = false;
+    EXPECT_FALSE(pc::detail::KeyForChar(static_cast<char>(c), key, shift)) << c;
   }
 }
 
