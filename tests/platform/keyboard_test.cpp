@@ -714,6 +714,12 @@ TEST_F(KeyboardTest, FollowedLockStatesTakeTheirPlaceAmongTheKeyBytes) {
   });
   pc::delay(20);
   EXPECT_EQ(shift_at_byte, (Bytes{{0xE0, 0x60}, {0x48, 0x60}}));
+  // Followed once, the states are the machine's again: Caps Lock pressed
+  // in the window turns Caps Lock off, and it stays off.
+  ScheduleKey(50, kCapsLock, false);  // held since 10 ms
+  ScheduleTap(60, kCapsLock, 20);
+  pc::delay(200);
+  EXPECT_EQ(Shift() & 0xFF, 0x20);
 }
 
 TEST(KeyNames, ScriptNamesMapToPhysicalKeys) {
