@@ -157,6 +157,13 @@ TEST(MouseDriver, ServicesReportWhatThePointerDid) {
          pc::MouseShow();
        },
        [] { return std::vector<int>{pc::detail::MousePointerShown()}; }, {1}},
+      {"shows beyond the first need no hides: one hide hides it",
+       [] {
+         pc::MouseShow();
+         pc::MouseShow();
+         pc::MouseHide();
+       },
+       [] { return std::vector<int>{pc::detail::MousePointerShown()}; }, {0}},
       {"reset clears the counters",
        [] {
          PostMouseButton(pc::kMouseLeft, true);
