@@ -182,6 +182,7 @@ TEST(KeyScript, EveryMistakeGivesItsLineAndWhatIsWrong) {
       {"locks caps yes\n", 1, "a lock is \"on\" or \"off\""},
       {"type caf\xc3\xa9\n", 1, "cannot type \"\xc3\""},
       {"type a\tb\n", 1, "cannot type \"\t\""},
+      {"type\ta\n", 1, "cannot type \"\t\""},
       // Numbers.
       {"wait -1\n", 1, "not a time in ms: \"-1\""},
       {"wait 1.5\n", 1, "not a time in ms: \"1.5\""},
