@@ -723,6 +723,16 @@ TEST_F(KeyboardTest, FollowedLockStatesTakeTheirPlaceAmongTheKeyBytes) {
   ScheduleTap(60, kCapsLock, 20);
   pc::delay(200);
   EXPECT_EQ(Shift() & 0xFF, 0x20);
+  // Scroll Lock turned on elsewhere behind a key's two bytes: on once they are in.
+  shift_at_byte.clear();
+  pc::testing::ScheduleAction(300, [] {
+    pc::detail::PostKey(kA, true);
+    pc::detail::PostKey(kA, false);
+    pc::detail::FollowLockStates(false, true, true);
+  });
+  pc::delay(200);
+  EXPECT_EQ(shift_at_byte, (Bytes{{0x1E, 0x20}, {0x9E, 0x20}}));
+  EXPECT_EQ(Shift() & 0xFF, 0x30);
 }
 
 TEST(KeyNames, ScriptNamesMapToPhysicalKeys) {
