@@ -35,7 +35,7 @@ import subprocess
 import sys
 
 try:
-    from PIL import Image
+    from PIL import Image, ImageDraw, ImageFont
 except ImportError:
     Image = None
 
@@ -178,7 +178,7 @@ def jamo_misreads(errors):
 # 16 x 16 for Korean), drawn into the same layout as hanprint and read the same
 # way, as reference lines. Each is read only where its file is installed (the
 # Debian packages console-setup-linux, xfonts-base, xfonts-terminus,
-# xfonts-unifont and xfonts-baekmuk; pcf2bdf opens the X fonts).
+# xfonts-unifont, xfonts-baekmuk and fonts-nanum; pcf2bdf opens the X fonts).
 REFERENCES = [
     ("VGA 8x8", "eng", "/usr/share/consolefonts/Lat15-VGA8.psf.gz"),
     ("clean 8x8", "eng", "/usr/share/fonts/X11/misc/clR8x8.pcf.gz"),
@@ -191,6 +191,9 @@ REFERENCES = [
     ("batang 16", "kor", "/usr/share/fonts/X11/75dpi/batang16.pcf.gz"),
     ("hanglg 16", "kor", "/usr/share/fonts/X11/misc/hanglg16.pcf.gz"),
     ("hanglm 16", "kor", "/usr/share/fonts/X11/misc/hanglm16.pcf.gz"),
+    # Not a bitmap font: what the reader makes of smooth outlines of the same
+    # size (its half-width Latin fits the 8-pixel cells).
+    ("nanum smooth", "eng kor", "/usr/share/fonts/truetype/nanum/NanumGothicCoding.ttf"),
 ]
 
 
@@ -259,33 +262,41 @@ def psf_glyphs(data):
     return glyphs
 
 
-def load_font(path, work):
+def reference(path, work):
+    """A render(lines, png) that draws the lines with the font file at path
+    as hanprint draws them: line i with its top at row 20 i + 2 and its left
+    at column 2, 8 pixels for an ASCII character and 16 for a syllable,
+    black on white; an outline font at 16 pixels, smoothed."""
+    if path.endswith(".ttf"):
+        font = ImageFont.truetype(path, 16)
+        return lambda lines, png: draw(lines, png, lambda pen, char, x, y: pen.text(
+            (x, y), char, font=font, fill=0))
     with gzip.open(path) if path.endswith(".gz") else open(path, "rb") as f:
         data = f.read()
     if ".psf" in path:
-        return psf_glyphs(data)
-    if ".pcf" in path:
+        glyphs = psf_glyphs(data)
+    else:
         pcf = os.path.join(work, "font.pcf")
         with open(pcf, "wb") as f:
             f.write(data)
-        data = subprocess.run(["pcf2bdf", pcf], check=True, capture_output=True).stdout
-    return bdf_glyphs(data.decode("latin-1"))
+        bdf = subprocess.run(["pcf2bdf", pcf], check=True, capture_output=True).stdout
+        glyphs = bdf_glyphs(bdf.decode("latin-1"))
+
+    def put(pen, char, x, y):
+        advance = 8 if ord(char) < 0x80 else 16
+        pen.point([(x + gx, y + gy) for gx, gy in glyphs.get(char, ())
+                   if 0 <= gx < advance and 0 <= gy < 16], fill=0)
+    return lambda lines, png: draw(lines, png, put)
 
 
-def draw(glyphs, lines, png):
-    """The lines drawn as hanprint draws them: line i with its top at row
-    20 i + 2 and its left at column 2, 8 pixels for an ASCII character and 16
-    for a syllable, black on white."""
+def draw(lines, png, put):
     image = Image.new("L", (320, LINE_PITCH * len(lines) + 4), 255)
-    pixels = image.load()
+    pen = ImageDraw.Draw(image)
     for i, line in enumerate(lines):
         x = 2
         for char in line:
-            advance = 8 if ord(char) < 0x80 else 16
-            for gx, gy in glyphs.get(char, ()):
-                if 0 <= gx < advance and 0 <= gy < 16:
-                    pixels[x + gx, LINE_PITCH * i + 2 + gy] = 0
-            x += advance
+            put(pen, char, x, LINE_PITCH * i + 2)
+            x += 8 if ord(char) < 0x80 else 16
     image.save(png)
 
 
@@ -376,8 +387,7 @@ def main():
     fonts = [("gawi", "eng kor", gawi(args.hanprint))]
     for name, langs, path in REFERENCES if args.references else ():
         if os.path.exists(path) and (".pcf" not in path or shutil.which("pcf2bdf")):
-            glyphs = load_font(path, args.work)
-            fonts.append((name, langs, lambda lines, png, g=glyphs: draw(g, lines, png)))
+            fonts.append((name, langs, reference(path, args.work)))
     jobs = [(name, lines, lang, bound, font, render, int(scale))
             for name, lines, lang, bound in texts if args.only in (None, name)
             for font, langs, render in fonts if lang in langs
