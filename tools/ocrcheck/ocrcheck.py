@@ -249,11 +249,14 @@ def psf_glyphs(data):
     glyphs, rest = {}, data[start + count * size:]
     if data[:2] == b"\x36\x04":
         codes = [int.from_bytes(rest[i:i + 2], "little") for i in range(0, len(rest) - 1, 2)]
-        n = 0
+        # Each glyph's characters, then its sequences (each after FFFE), then FFFF.
+        n, sequence = 0, False
         for code in codes:
             if code == 0xFFFF:
-                n += 1
-            elif n < count and code != 0xFFFE:
+                n, sequence = n + 1, False
+            elif code == 0xFFFE:
+                sequence = True
+            elif n < count and not sequence:
                 glyphs.setdefault(chr(code), shapes[n])
     else:
         for n, entry in enumerate(rest.split(b"\xff")[:count]):
