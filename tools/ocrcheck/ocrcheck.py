@@ -8,17 +8,18 @@
 Three texts that the fonts were never drawn against are rendered with
 hanprint, cut into lines, enlarged (1x and 3x unless told, nearest neighbour,
 as the window does) and read back line by line by tesseract: random English
-words holding every digit and letter, Korean sentences, and random syllables
-with every initial x medial pair both without and with a final. Each figure
-is the share of characters read right: one minus the edit distance between
-the text and what was read, over the text's length, spaces left out on both
-sides; for Korean the share of jamo read right follows. The most frequent
-misreads follow each figure, for Korean split into the jamo that were taken
-for others (final _ = none).
+words holding every digit and letter 16 times, Korean sentences, and random
+syllables with every initial x medial pair both without and with a final,
+twice over. Each figure is the share of characters read right: one minus
+the edit distance between the text and what was read, over the text's
+length, spaces left out on both sides; for Korean the share of jamo read
+right follows. The most frequent misreads follow each figure, for Korean
+split into the jamo that were taken for others (final _ = none).
 
 With --references the same texts are also drawn with well-known bitmap fonts
-of the same cell sizes, where they are installed, and read the same way, so
-that the reader's own limits show beside gawi's figures.
+of the same cell sizes (and one smooth outline font), where they are
+installed, and read the same way, so that the reader's own limits show
+beside gawi's figures.
 
 With a --min-* bound the run fails (exit 1) when a figure of gawi's at any
 scale is below it; without tesseract (or Pillow) it exits 77 so that a test
@@ -96,8 +97,9 @@ def wrap(words):
 
 
 def english(rng):
-    # Every digit and letter eight times, shuffled into words of 3-7.
-    chars = list("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") * 8
+    # Every digit and letter sixteen times, shuffled into words of 3-7 (a
+    # character more or less read right moves the figure by 0.001).
+    chars = list("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") * 16
     rng.shuffle(chars)
     words = []
     while chars:
@@ -110,13 +112,13 @@ def english(rng):
 def syllables(rng):
     # The reader knows only the 2350 common syllables (the ones EUC-KR holds),
     # so every initial x medial pair is taken from them when it is there at
-    # all: one syllable without a final and one with.
+    # all: one syllable without a final and one with, twice over.
     common = [c for c in range(0xAC00, 0xD7A4) if len(chr(c).encode("euc_kr", "ignore")) == 2]
     groups = collections.defaultdict(list)
     for c in common:
         n = c - 0xAC00
         groups[(n // 28, n % 28 != 0)].append(chr(c))
-    text = [rng.choice(groups[key]) for key in sorted(groups)]
+    text = [rng.choice(groups[key]) for key in sorted(groups) for _ in range(2)]
     rng.shuffle(text)
     words = []
     while text:
