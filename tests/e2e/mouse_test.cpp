@@ -37,6 +37,8 @@ TEST(Mouse, ButtonsDrawAndCarryTheBox) {
        "release LEFT\n", 50, 60, 100, 100},
       {"a drag quicker than a pass of the loop", "move 10 20\npress LEFT\nmove 30 25\nrelease LEFT\n", 10, 20,
        30, 25},
+      {"the box ends where the button was let go, not where the pointer went on to",
+       "move 10 20\npress LEFT\nmove 30 25\nrelease LEFT\nmove 200 150\n", 10, 20, 30, 25},
       {"the keys go on working on a drawn box",
        "move 40 30\npress LEFT\nmove 100 80\nwait 50\nrelease LEFT\nwait 150\ndown LCTRL\ntap RIGHT 5\n"
        "up LCTRL\nwait 150\ntap DOWN 5\nwait 150\n",

@@ -1,6 +1,7 @@
 // The commands' own colours, beeps and fades, called as the loop calls them.
 #include "tests/hostile/app_state.h"
 #include "han/han.h"
+#include "han/johab.h"
 #include "platform/pc_keys.h"
 #include "tests/support/host_files.h"
 #include "tests/support/pcx_bytes.h"
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <malloc.h>
 
 namespace hostile {
 
@@ -26,6 +28,98 @@ class Commands : public ::testing::Test {
   void TearDown() override { StopApplication(); }
   std::vector<unsigned char> background;
 };
+
+// What the screen should show, drawn step by step over the background.
+class Expected {
+ public:
+  explicit Expected(const std::vector<unsigned char>& background) : frame_(background) {}
+  void Fill(int left, int top, int right, int bottom, int colour) {
+    for (int y = top; y <= bottom; ++y) {
+      for (int x = left; x <= right; ++x) frame_[static_cast<std::size_t>(y * 320 + x)] = static_cast<unsigned char>(colour);
+    }
+  }
+  void Outline(int left, int top, int right, int bottom, int colour) {
+    Fill(left, top, right, top, colour);
+    Fill(left, bottom, right, bottom, colour);
+    Fill(left, top, left, bottom, colour);
+    Fill(right, top, right, bottom, colour);
+  }
+  // Text as the kit's text output draws it.
+  void Text(const char* text, int x, int y, int colour) {
+    unsigned char* const screen = hangulScr;
+    hangulScr = frame_.data();
+    Han.Out(text, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), static_cast<std::uint8_t>(colour), 0);
+    hangulScr = screen;
+  }
+  // The screen differs from it nowhere outside the rectangle left out.
+  void ExpectOnScreen(int skipLeft = 1, int skipTop = 1, int skipRight = 0, int skipBottom = 0) const {
+    int wrong = 0;
+    for (int i = 0; i < pc::kFrameBytes; ++i) {
+      const int x = i % 320, y = i / 320;
+      if (x >= skipLeft && x <= skipRight && y >= skipTop && y <= skipBottom) continue;
+      if (pc::vram[i] != frame_[static_cast<std::size_t>(i)] && ++wrong <= 5) {
+        ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << int{pc::vram[i]} << ", not "
+                      << int{frame_[static_cast<std::size_t>(i)]};
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+
+ private:
+  std::vector<unsigned char> frame_;
+};
+
+// The save dialog as the line editor waits in it: a shadow of colour 0, the
+// dark blue panel, its frame, the Korean prompt in the box's colour and the
+// label in the text colour. A proposed name is shown in capitals, and Esc
+// keeps that proposal.
+TEST_F(Commands, SaveDialogShowsPanelPromptAndLabel) {
+  Scr.SetRGB(250, 20, 20, 60, 1);
+  std::strcpy(app::infile, "sub\\ab.pcx");
+  Expected dialog(background);
+  dialog.Fill(32, 82, 292, 112, app::bar2);
+  dialog.Fill(30, 80, 290, 110, app::bar1);
+  dialog.Outline(30, 80, 290, 110, 250);
+  dialog.Text(u8"저장할 화일이름을 입력하세요.. "_johab.c_str(), 35, 82, app::c2);
+  dialog.Text("File name : ", 36, 99, app::c1);
+  bool checked = false;
+  // The field, from column 125, is the line editor's.
+  pc::testing::ScheduleAction(500, [&] {
+    dialog.ExpectOnScreen(125, 99, 125 + 13 * 8, 99 + 18);
+    checked = true;
+  });
+  pc::testing::ScheduleTap(600, kEsc);
+  app::SaveRegion();
+  EXPECT_TRUE(checked);
+  EXPECT_STREQ(app::infile, "SUB\\AB.PCX");
+}
+
+// A save that could not be made says so in the dialog, over the prompt and
+// the name: nothing of them stays.
+TEST_F(Commands, FailedSaveMessageReplacesTheDialogsText) {
+  constexpr pc::PcKey kX = pc::KeyNamed("X");
+  Scr.SetRGB(250, 20, 20, 60, 1);
+  ScratchDir dir;
+  fs::create_directory(dir / "X.PCX");
+  WorkingDir in(dir.path());
+  Expected report(background);
+  report.Fill(32, 82, 292, 112, app::bar2);
+  report.Fill(30, 80, 290, 110, app::bar1);
+  report.Outline(30, 80, 290, 110, 250);
+  report.Text(u8"저장하지 못했습니다."_johab.c_str(), 35, 82, app::c2);
+  report.Text("Save failed: press a key", 36, 99, app::c1);
+  bool checked = false;
+  pc::testing::ScheduleTap(300, kX, 50);
+  pc::testing::ScheduleTap(600, kEnter, 50);
+  // The editor's field reached below the panel; the report leaves it.
+  pc::testing::ScheduleAction(1500, [&] {
+    report.ExpectOnScreen(125, 110, 125 + 13 * 8, 99 + 18);
+    checked = true;
+  });
+  pc::testing::ScheduleTap(2000, kX, 50);
+  app::SaveRegion();
+  EXPECT_TRUE(checked);
+}
 
 // The save dialog's frame is the entry nearest to (20, 20, 60), not the
 // chooser's (20, 20, 64); the dialog opens with a 10 ms beep of 3000 Hz.
@@ -140,6 +234,95 @@ TEST_F(Commands, HelpFadesAtItsPace) {
   EXPECT_EQ(tones[0].duration_ms, 100u);
   std::vector<std::uint8_t> shown(palette, palette + 768);
   EXPECT_EQ(pc::testing::Dac(), shown) << "the picture's colours again";
+}
+
+using Samples = std::vector<std::vector<std::uint8_t>>;
+
+// The DAC every millisecond of [from, to) while the screen shows the frame
+// that shown() names (null: at that moment none), into samples.
+void SampleFadeIn(std::uint64_t from, std::uint64_t to, const unsigned char* (*shown)(), Samples& samples) {
+  for (std::uint64_t at = from; at < to; ++at) {
+    pc::testing::ScheduleAction(at, [shown, &samples] {
+      const unsigned char* frame = shown();
+      if (frame == nullptr || std::all_of(frame, frame + pc::kFrameBytes, [](unsigned char c) { return c == 0; })) {
+        return;
+      }
+      if (std::memcmp(pc::vram, frame, pc::kFrameBytes) == 0) samples.push_back(pc::testing::Dac());
+    });
+  }
+}
+
+const unsigned char* Background() { return backgrdScr; }
+
+// Once a picture is on the screen its colours only rise, from black to
+// their own: it is never seen at full colour before it fades in.
+void ExpectRisingFromBlack(const Samples& samples) {
+  ASSERT_GE(samples.size(), 100u) << "the fade-in was watched";
+  EXPECT_LE(*std::max_element(samples.front().begin(), samples.front().end()), 1) << "starts from black";
+  for (std::size_t i = 1; i < samples.size(); ++i) {
+    for (std::size_t k = 0; k < 768; ++k) {
+      if (samples[i][k] < samples[i - 1][k]) {
+        ADD_FAILURE() << "component " << k << " fell from " << int{samples[i - 1][k]} << " to "
+                      << int{samples[i][k]} << " at sample " << i;
+        return;
+      }
+    }
+  }
+}
+
+// The help picture, and the picture again after it.
+TEST_F(Commands, HelpPictureAndThePictureAfterItFadeInFromBlack) {
+  constexpr pc::PcKey kSpace = pc::KeyNamed("SPACE");
+  ScratchDir dir;
+  WriteHostFile(dir / "HELP.PCX", PcxPicture(320, 200));
+  app::help = dir.Dos("HELP.PCX");
+  Samples help, after;
+  SampleFadeIn(
+      0, 1000, [] { return processScr != currentScr ? static_cast<const unsigned char*>(processScr) : nullptr; },
+      help);
+  SampleFadeIn(1000, 2000, Background, after);
+  pc::testing::ScheduleTap(1000, kSpace, 50);
+  app::HelpScreen();
+  app::help.clear();
+  ExpectRisingFromBlack(help);
+  ExpectRisingFromBlack(after);
+}
+
+TEST_F(Commands, ChosenPictureFadesInFromBlack) {
+  ScratchDir dir;
+  WriteHostFile(dir / "PIC.PCX", PcxPicture(320, 200));
+  WorkingDir in(dir.path());
+  pc::testing::ScheduleTap(300, kDown, 50);
+  pc::testing::ScheduleTap(700, kEnter, 50);
+  Samples samples;
+  SampleFadeIn(700, 1200, Background, samples);
+  app::LoadPicture();
+  ExpectRisingFromBlack(samples);
+}
+
+// The start-up picture too: the main program from its start to Esc.
+TEST_F(Commands, StartUpPictureFadesInFromBlack) {
+  ScratchDir dir;
+  WriteHostFile(dir / "START.PCX", PcxPicture(320, 200));
+  Samples samples;
+  SampleFadeIn(0, 1500, Background, samples);
+  pc::testing::ScheduleTap(2000, kEsc);
+  std::string picture = dir.Host("START.PCX");
+  char name[] = "gawi";
+  char* argv[] = {name, picture.data(), nullptr};
+  EXPECT_EQ(app::Run(2, argv), 0);
+  ExpectRisingFromBlack(samples);
+}
+
+// The help screen's scratch frame is given back: help after help does not
+// use up the memory.
+TEST_F(Commands, HelpGivesItsScratchFrameBack) {
+  constexpr pc::PcKey kSpace = pc::KeyNamed("SPACE");
+  pc::testing::ScheduleTap(1000, kSpace, 50);
+  const std::size_t before = mallinfo2().uordblks;
+  app::HelpScreen();
+  EXPECT_LT(mallinfo2().uordblks, before + pc::kFrameBytes / 2);
+  EXPECT_EQ(processScr, currentScr);
 }
 
 }  // namespace
