@@ -149,6 +149,11 @@ TEST(Sheet, UpAndDownCountTheNameInTheSaveDialog) {
   EXPECT_FALSE(fs::exists(box / "X.PCX"));
   EXPECT_TRUE(fs::exists(box / "ABCDEFG9.PCX"));
   EXPECT_EQ(CountTones(run, 200), 1) << "the count that did not fit";
+  for (const test_support::Tone& tone : run.tones) {
+    if (tone.hz == 200) {
+      EXPECT_EQ(tone.duration_ms, 60u) << "a short tone";
+    }
+  }
 }
 
 }  // namespace

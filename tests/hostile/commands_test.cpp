@@ -70,11 +70,15 @@ class Expected {
 };
 
 // The save dialog as the line editor waits in it: a shadow of colour 0, the
-// dark blue panel, its frame, the Korean prompt in the box's colour and the
-// label in the text colour. A proposed name is shown in capitals, and Esc
-// keeps that proposal.
+// dark blue panel, its frame, the Korean prompt in the box's colour, the
+// label and the proposed name, in capitals, in the text colour. Esc keeps
+// that proposal.
 TEST_F(Commands, SaveDialogShowsPanelPromptAndLabel) {
+  // A panel of another entry than 0, so that a frame drawn by XOR would show.
+  Scr.SetRGB(40, 0, 0, 50, 1);
   Scr.SetRGB(250, 20, 20, 60, 1);
+  app::SearchColors();
+  ASSERT_EQ(app::bar1, 40);
   std::strcpy(app::infile, "sub\\ab.pcx");
   Expected dialog(background);
   dialog.Fill(32, 82, 292, 112, app::bar2);
@@ -82,10 +86,13 @@ TEST_F(Commands, SaveDialogShowsPanelPromptAndLabel) {
   dialog.Outline(30, 80, 290, 110, 250);
   dialog.Text(u8"저장할 화일이름을 입력하세요.. "_johab.c_str(), 35, 82, app::c2);
   dialog.Text("File name : ", 36, 99, app::c1);
+  // The line editor's field, over the label's closing space.
+  dialog.Text("SUB\\AB.PCX", 125, 99, app::c1);
+  // The cursor under the cell after it, eight rows down, in white.
+  dialog.Fill(125 + 10 * 8, 107, 125 + 11 * 8 - 1, 108, app::c2);
   bool checked = false;
-  // The field, from column 125, is the line editor's.
   pc::testing::ScheduleAction(500, [&] {
-    dialog.ExpectOnScreen(125, 99, 125 + 13 * 8, 99 + 18);
+    dialog.ExpectOnScreen();
     checked = true;
   });
   pc::testing::ScheduleTap(600, kEsc);
@@ -98,7 +105,9 @@ TEST_F(Commands, SaveDialogShowsPanelPromptAndLabel) {
 // the name: nothing of them stays.
 TEST_F(Commands, FailedSaveMessageReplacesTheDialogsText) {
   constexpr pc::PcKey kX = pc::KeyNamed("X");
+  Scr.SetRGB(40, 0, 0, 50, 1);
   Scr.SetRGB(250, 20, 20, 60, 1);
+  app::SearchColors();
   ScratchDir dir;
   fs::create_directory(dir / "X.PCX");
   WorkingDir in(dir.path());
@@ -298,6 +307,72 @@ TEST_F(Commands, ChosenPictureFadesInFromBlack) {
   SampleFadeIn(700, 1200, Background, samples);
   app::LoadPicture();
   ExpectRisingFromBlack(samples);
+}
+
+// After a load the box, the read-out's panel and its text take the new
+// picture's colours nearest white, dark blue and yellow.
+TEST_F(Commands, LoadSearchesTheInterfaceColoursAgain) {
+  ScratchDir dir;
+  Bytes trailer(769, 0);
+  trailer[0] = 0x0C;
+  for (int i = 0; i < 256; ++i) trailer[static_cast<std::size_t>(1 + 3 * i)] = 120;  // a dull red
+  const auto put = [&trailer](int i, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    trailer[static_cast<std::size_t>(1 + 3 * i)] = r;
+    trailer[static_cast<std::size_t>(2 + 3 * i)] = g;
+    trailer[static_cast<std::size_t>(3 + 3 * i)] = b;
+  };
+  put(10, 0, 0, 200);
+  put(20, 252, 252, 0);
+  put(30, 252, 252, 252);
+  WriteHostFile(dir / "PIC.PCX", Concat({PcxHeader({0, 0, 1, 0}), Bytes{5, 5}, trailer}));
+  WorkingDir in(dir.path());
+  pc::testing::ScheduleTap(300, kDown, 50);
+  pc::testing::ScheduleTap(700, kEnter, 50);
+  app::LoadPicture();
+  EXPECT_EQ(app::bar1, 10);
+  EXPECT_EQ(app::c1, 20);
+  EXPECT_EQ(app::c2, 30);
+  EXPECT_EQ(app::boxColor, 30);
+  EXPECT_EQ(pc::vram[181 * 320 + 1], 10) << "the read-out's panel";
+}
+
+// A dropped picture that was read says nothing; one that cannot be read is
+// named once, with the reason, on the standard error.
+TEST_F(Commands, DroppedPictureIsNamedOnlyWhenItCannotBeRead) {
+  ScratchDir dir;
+  WriteHostFile(dir / "PIC.PCX", PcxPicture(40, 30));
+  WriteHostFile(dir / "BAD.PCX", Concat({PcxHeader({0, 0, 39, 29}), Bytes(1200, 1), PcxTrailer(0x0B)}));
+  WorkingDir in(dir.path());
+  for (const auto& [name, said] : {std::pair{"PIC.PCX", 0}, {"NONE.PCX", 1}, {"BAD.PCX", 1}}) {
+    SCOPED_TRACE(name);
+    ::testing::internal::CaptureStderr();
+    app::OpenDroppedPicture(dir.Dos(name).c_str());
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    int lines = 0;
+    for (std::size_t at = err.find('\n'); at != std::string::npos; at = err.find('\n', at + 1)) ++lines;
+    EXPECT_EQ(lines, said) << err;
+    EXPECT_EQ(err.find(name) != std::string::npos, said == 1) << err;
+  }
+}
+
+// What Tab steps over after each load: the picture read, or the whole
+// cleared frame after one that could not be read.
+TEST_F(Commands, EachLoadNotesThePictureItLeaves) {
+  ScratchDir dir;
+  WriteHostFile(dir / "SMALL.PCX", PcxPicture(40, 30));
+  WriteHostFile(dir / "WIDE.PCX", PcxPicture(400, 20));
+  WriteHostFile(dir / "BAD.PCX", Concat({PcxHeader({0, 0, 39, 29}), Bytes(1200, 1), PcxTrailer(0x0B)}));
+  const struct {
+    const char* name;
+    int loaded, width, height;
+  } loads[] = {{"SMALL.PCX", 0, 40, 30}, {"BAD.PCX", -1, 320, 200}, {"WIDE.PCX", 0, 320, 20},
+               {"SMALL.PCX", 0, 40, 30}, {"NONE.PCX", -1, 320, 200}};
+  for (const auto& l : loads) {
+    SCOPED_TRACE(l.name);
+    EXPECT_EQ(app::LoadPcx(dir.Dos(l.name).c_str()), l.loaded);
+    EXPECT_EQ(app::pictureWidth, l.width);
+    EXPECT_EQ(app::pictureHeight, l.height);
+  }
 }
 
 // The start-up picture too: the main program from its start to Esc.

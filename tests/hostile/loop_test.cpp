@@ -256,6 +256,10 @@ TEST_F(FarBox, ReadoutShowsTheSizeOnItsPanel) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     StartApplication(background);
+    // A panel colour apart from the shadow's entry 0.
+    Scr.SetRGB(40, 0, 0, 50, 1);
+    app::SearchColors();
+    ASSERT_EQ(app::bar1, 40);
     app::x1 = c.x1;
     app::y1 = c.y1;
     app::x2 = c.x2;
