@@ -403,4 +403,18 @@ TEST(Help, ShowsTheHelpPictureUntilANewKeyAndRestoresTheColours) {
   EXPECT_EQ(box.Snapshot("after.png").rgb, box.Snapshot("before.png").rgb);
 }
 
+// A key held since it left the help screen does not act when the loop
+// resumes; pressed again, it does.
+TEST(Help, TheKeyThatLeftItActsOnlyWhenPressedAgain) {
+  Sandbox box;
+  const test_support::Run run = box.Gawi(std::string(kStarted) +
+                                "snapshot before.png\ntap F1\nwait 1000\ndown F2\nwait 1500\n"
+                                "snapshot resumed.png\nup F2\nwait 300\n"
+                                "tap F2\nwait 300\ntap ESC\nwait 300\ntap ESC\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(box.Snapshot("resumed.png").rgb, box.Snapshot("before.png").rgb) << "no dialog while F2 is held";
+  EXPECT_EQ(CountTones(run, 2000), 1);
+  EXPECT_EQ(CountTones(run, 3000), 1) << "F2 pressed again opened the save dialog";
+}
+
 }  // namespace

@@ -46,6 +46,8 @@ TEST(Mouse, ButtonsDrawAndCarryTheBox) {
       {"right drag carries the box, its size kept",
        "move 5 5\npress RIGHT\nwait 50\nmove 60 30\nwait 50\nmove 105 55\nwait 50\nrelease RIGHT\n", 100, 50,
        115, 81},
+      {"a click inside the save dialog is not for the box",
+       "tap F2\nwait 200\nmove 200 150\npress LEFT\nrelease LEFT\nwait 100\ntap ESC\nwait 300\n", 0, 0, 15, 31},
       {"a pointer moved without a button changes nothing", "move 200 150\nwait 200\nmove 10 10\n", 0, 0, 15,
        31},
   };

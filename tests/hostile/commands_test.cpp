@@ -362,11 +362,13 @@ TEST_F(Commands, EachLoadNotesThePictureItLeaves) {
   WriteHostFile(dir / "SMALL.PCX", PcxPicture(40, 30));
   WriteHostFile(dir / "WIDE.PCX", PcxPicture(400, 20));
   WriteHostFile(dir / "BAD.PCX", Concat({PcxHeader({0, 0, 39, 29}), Bytes(1200, 1), PcxTrailer(0x0B)}));
+  // A window that does not start at (0, 0): its size is what counts.
+  WriteHostFile(dir / "MOVED.PCX", Concat({PcxHeader({10, 5, 49, 34}), Bytes(1200, 1), PcxTrailer()}));
   const struct {
     const char* name;
     int loaded, width, height;
   } loads[] = {{"SMALL.PCX", 0, 40, 30}, {"BAD.PCX", -1, 320, 200}, {"WIDE.PCX", 0, 320, 20},
-               {"SMALL.PCX", 0, 40, 30}, {"NONE.PCX", -1, 320, 200}};
+               {"SMALL.PCX", 0, 40, 30}, {"NONE.PCX", -1, 320, 200}, {"MOVED.PCX", 0, 40, 30}};
   for (const auto& l : loads) {
     SCOPED_TRACE(l.name);
     EXPECT_EQ(app::LoadPcx(dir.Dos(l.name).c_str()), l.loaded);

@@ -144,6 +144,7 @@ TEST_F(FarBox, EachPassMovesSizesAndEndsAsItsKeysSay) {
   constexpr pc::PcKey kRAlt = pc::KeyNamed("RALT");
   constexpr pc::PcKey kX = pc::KeyNamed("X");
   constexpr pc::PcKey kF2 = pc::KeyNamed("F2");
+  constexpr pc::PcKey kTab = pc::KeyNamed("TAB");
   const auto tap = [](std::uint64_t at, pc::PcKey key) {
     return std::vector<KeyEvent>{{at, key, true}, {at + 100, key, false}};
   };
@@ -189,6 +190,14 @@ TEST_F(FarBox, EachPassMovesSizesAndEndsAsItsKeysSay) {
        {{10, 99, 25, 130, 180}, {10, 100, 25, 131, 180}, {10, 100, 25, 131, 180}, {10, 101, 25, 132, 1},
         {10, 101, 25, 132, 1}, {10, 100, 25, 131, 1}, {10, 100, 25, 131, 1}, {10, 99, 25, 130, 180},
         {10, 99, 25, 130, 180}}},
+      // Tab steps the box by its size within the 320 x 200 picture.
+      {"Tab to the next tile", first, join({tap(50, kTab), tap(250, kEsc)}),
+       {first, {16, 0, 31, 31}, {16, 0, 31, 31}}},
+      {"Tab past the row's end to the next row", {304, 32, 319, 63}, join({tap(50, kTab), tap(250, kEsc)}),
+       {{304, 32, 319, 63}, {0, 64, 15, 95}, {0, 64, 15, 95}}},
+      {"Shift+Tab back past the row's start", {0, 64, 15, 95},
+       join({{{50, kShift, true}, {50, kTab, true}, {55, kTab, false}, {60, kShift, false}}, tap(250, kEsc)}),
+       {{0, 64, 15, 95}, {304, 32, 319, 63}, {304, 32, 319, 63}}},
       {"Esc ends the loop at once, an arrow and F2 held with it", first,
        {{50, kRight, true}, {50, kF2, true}, {50, kEsc, true}, {300, kEsc, false}, {300, kF2, false},
         {300, kRight, false}},
@@ -212,7 +221,7 @@ TEST_F(FarBox, EachPassMovesSizesAndEndsAsItsKeysSay) {
     app::StartSelectionLoop();
     std::vector<AfterPass> seen;
     std::vector<unsigned char> shown(pc::vram, pc::vram + pc::kFrameBytes);
-    while (seen.size() <= c.passes.size() && app::SelectionPass()) {
+    while (seen.size() < 100 && app::SelectionPass()) {
       seen.push_back({app::x1, app::y1, app::x2, app::y2, app::y});
       EXPECT_TRUE(test_support::ScreenAsPromised()) << "after pass " << seen.size();
       shown.assign(pc::vram, pc::vram + pc::kFrameBytes);
