@@ -65,6 +65,19 @@ TEST(Mouse, ButtonsDrawAndCarryTheBox) {
   }
 }
 
+// Clicks and drags made during the start-up fade belonged to the start-up.
+TEST(Mouse, ClicksOfTheFadeDoNotAct) {
+  Sandbox box;
+  const test_support::Run run = box.Gawi("wait 300\nmove 200 150\npress LEFT\nmove 250 180\nrelease LEFT\n"
+                                "press RIGHT\nmove 100 100\nrelease RIGHT\nwait 1200\n" + SaveAs("m") + "tap ESC\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const PCXHEADER header = Header(box / "M.PCX");
+  EXPECT_EQ(header.x1, 0);
+  EXPECT_EQ(header.y1, 0);
+  EXPECT_EQ(header.x2, 15);
+  EXPECT_EQ(header.y2, 31);
+}
+
 // While the left button is held the XOR box and the read-out follow the
 // pointer; no pointer is drawn into the picture.
 TEST(Mouse, DragShowsTheBoxAndReadoutLiveWithoutAPointer) {

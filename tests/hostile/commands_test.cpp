@@ -99,6 +99,9 @@ TEST_F(Commands, SaveDialogShowsPanelPromptAndLabel) {
   app::SaveRegion();
   EXPECT_TRUE(checked);
   EXPECT_STREQ(app::infile, "SUB\\AB.PCX");
+  // The dialog's beep comes as it opens, before the editor waits.
+  ASSERT_FALSE(pc::testing::Tones().empty());
+  EXPECT_EQ(pc::testing::Tones()[0].start_ms, 0u);
 }
 
 // A save that could not be made says so in the dialog, over the prompt and
@@ -336,6 +339,22 @@ TEST_F(Commands, LoadSearchesTheInterfaceColoursAgain) {
   EXPECT_EQ(pc::vram[181 * 320 + 1], 10) << "the read-out's panel";
 }
 
+// A picture of another kind, read by the conversion driver, is noted too:
+// here a 24-bit PCX of three planes.
+TEST_F(Commands, PictureOfAnotherKindNotesItsSize) {
+  ScratchDir dir;
+  HeaderFields fields{0, 0, 39, 29};
+  fields.nplanes = 3;
+  WriteHostFile(dir / "RGB.PCX", Concat({PcxHeader(fields), Bytes(40 * 3 * 30, 0x21)}));
+  std::string reason;
+  ASSERT_EQ(app::ReadPicture(dir.Dos("RGB.PCX").c_str(), reason), 0) << reason;
+  EXPECT_EQ(app::pictureWidth, 40);
+  EXPECT_EQ(app::pictureHeight, 30);
+  EXPECT_EQ(app::ReadPicture(dir.Dos("NONE.PCX").c_str(), reason), -1);
+  EXPECT_EQ(app::pictureWidth, 320);
+  EXPECT_EQ(app::pictureHeight, 200);
+}
+
 // A dropped picture that was read says nothing; one that cannot be read is
 // named once, with the reason, on the standard error.
 TEST_F(Commands, DroppedPictureIsNamedOnlyWhenItCannotBeRead) {
@@ -346,8 +365,13 @@ TEST_F(Commands, DroppedPictureIsNamedOnlyWhenItCannotBeRead) {
   for (const auto& [name, said] : {std::pair{"PIC.PCX", 0}, {"NONE.PCX", 1}, {"BAD.PCX", 1}}) {
     SCOPED_TRACE(name);
     ::testing::internal::CaptureStderr();
+    const std::size_t tones = pc::testing::Tones().size();
     app::OpenDroppedPicture(dir.Dos(name).c_str());
     const std::string err = ::testing::internal::GetCapturedStderr();
+    // As F3 does: a 10 ms beep of 3000 Hz first.
+    ASSERT_EQ(pc::testing::Tones().size(), tones + 1);
+    EXPECT_EQ(pc::testing::Tones()[tones].hz, 3000u);
+    EXPECT_EQ(pc::testing::Tones()[tones].duration_ms, 10u);
     int lines = 0;
     for (std::size_t at = err.find('\n'); at != std::string::npos; at = err.find('\n', at + 1)) ++lines;
     EXPECT_EQ(lines, said) << err;
@@ -377,7 +401,8 @@ TEST_F(Commands, EachLoadNotesThePictureItLeaves) {
   }
 }
 
-// The start-up picture too: the main program from its start to Esc.
+// The start-up picture too, and its beep: the main program from its start
+// to Esc.
 TEST_F(Commands, StartUpPictureFadesInFromBlack) {
   ScratchDir dir;
   WriteHostFile(dir / "START.PCX", PcxPicture(320, 200));
@@ -389,6 +414,70 @@ TEST_F(Commands, StartUpPictureFadesInFromBlack) {
   char* argv[] = {name, picture.data(), nullptr};
   EXPECT_EQ(app::Run(2, argv), 0);
   ExpectRisingFromBlack(samples);
+  // The fade-in of delay 200 takes a second; the beep follows it.
+  const auto tones = pc::testing::Tones();
+  ASSERT_FALSE(tones.empty());
+  EXPECT_EQ(tones[0].hz, 1000u);
+  EXPECT_EQ(tones[0].duration_ms, 50u);
+  EXPECT_NEAR(static_cast<double>(tones[0].start_ms), 1000, 1);
+}
+
+// The first millisecond from `from` on at which the DAC held `colours`.
+double FirstAt(const std::vector<std::vector<std::uint8_t>>& timeline, std::uint64_t from,
+               const std::vector<std::uint8_t>& colours) {
+  for (std::uint64_t at = from; at < timeline.size(); ++at) {
+    if (timeline[at] == colours) return static_cast<double>(at);
+  }
+  return 0;
+}
+
+// Each fade at its pace, a fade of delay d taking 5d ms: the help screen's
+// fade-out of 20 and fade-in of 50, and after the key a fade-out of 10 and
+// a fade-in of 50; a chosen picture's fade-out of 20 and fade-in of 50.
+TEST_F(Commands, EachFadeTakesItsTime) {
+  constexpr pc::PcKey kSpace = pc::KeyNamed("SPACE");
+  const std::vector<std::uint8_t> black(768, 0);
+  const std::vector<std::uint8_t> picture(palette, palette + 768);
+  const Bytes trailer = TrailerDac(PcxTrailer());
+  const std::vector<std::uint8_t> pictureColours(trailer.begin(), trailer.end());
+  ScratchDir dir;
+  WriteHostFile(dir / "HELP.PCX", PcxPicture(320, 200));
+  WriteHostFile(dir / "PIC.PCX", PcxPicture(320, 200));
+  WorkingDir in(dir.path());
+  app::help = dir.Dos("HELP.PCX");
+  {
+    std::vector<std::vector<std::uint8_t>> timeline(2000);
+    for (std::uint64_t at = 0; at < timeline.size(); ++at) {
+      pc::testing::ScheduleAction(at, [&timeline, at] { timeline[at] = pc::testing::Dac(); });
+    }
+    pc::testing::ScheduleTap(1000, kSpace, 50);
+    app::HelpScreen();
+    pc::delay(5);  // the samples up to its end
+    EXPECT_NEAR(FirstAt(timeline, 0, black), 100, 1);
+    EXPECT_NEAR(FirstAt(timeline, 0, pictureColours), 350, 1) << "the help picture";
+    EXPECT_NEAR(FirstAt(timeline, 1000, black), 1050, 1);
+    EXPECT_NEAR(FirstAt(timeline, 1000, picture), 1300, 1);
+  }
+  app::help.clear();
+  StartApplication(background);
+  {
+    std::vector<std::vector<std::uint8_t>> timeline(2000);
+    for (std::uint64_t at = 0; at < timeline.size(); ++at) {
+      pc::testing::ScheduleAction(at, [&timeline, at] { timeline[at] = pc::testing::Dac(); });
+    }
+    pc::testing::ScheduleTap(300, kDown, 50);
+    pc::testing::ScheduleTap(700, kEnter, 50);
+    app::LoadPicture();
+    pc::delay(5);
+    EXPECT_NEAR(FirstAt(timeline, 700, black), 800, 1);
+    EXPECT_NEAR(FirstAt(timeline, 700, pictureColours), 1050, 1);
+    // The chooser opens with a 10 ms beep of 3000 Hz.
+    const auto tones = pc::testing::Tones();
+    ASSERT_EQ(tones.size(), 1u);
+    EXPECT_EQ(tones[0].start_ms, 0u);
+    EXPECT_EQ(tones[0].hz, 3000u);
+    EXPECT_EQ(tones[0].duration_ms, 10u);
+  }
 }
 
 // The help screen's scratch frame is given back: help after help does not
