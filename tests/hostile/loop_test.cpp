@@ -5,6 +5,9 @@
 // digits the read-out's numbers grow.
 #include "tests/hostile/app_state.h"
 #include "platform/pc_keys.h"
+#include "tests/support/host_files.h"
+#include "tests/support/pcx_bytes.h"
+#include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -195,6 +198,10 @@ TEST_F(FarBox, EachPassMovesSizesAndEndsAsItsKeysSay) {
        {first, {16, 0, 31, 31}, {16, 0, 31, 31}}},
       {"Tab past the row's end to the next row", {304, 32, 319, 63}, join({tap(50, kTab), tap(250, kEsc)}),
        {{304, 32, 319, 63}, {0, 64, 15, 95}, {0, 64, 15, 95}}},
+      {"Tab with Right in the same pass steps the moved box", first,
+       join({tap(50, kRight), tap(50, kTab), tap(250, kEsc)}), {first, {17, 0, 32, 31}, {17, 0, 32, 31}}},
+      {"a box taller than what is left below keeps its row", {304, 210, 319, 329},
+       join({tap(50, kTab), tap(250, kEsc)}), {{304, 210, 319, 329}, {0, 210, 15, 329}, {0, 210, 15, 329}}},
       {"Shift+Tab back past the row's start", {0, 64, 15, 95},
        join({{{50, kShift, true}, {50, kTab, true}, {55, kTab, false}, {60, kShift, false}}, tap(250, kEsc)}),
        {{0, 64, 15, 95}, {304, 32, 319, 63}, {304, 32, 319, 63}}},
@@ -233,6 +240,40 @@ TEST_F(FarBox, EachPassMovesSizesAndEndsAsItsKeysSay) {
     EXPECT_TRUE(pc::testing::Tones().empty()) << "no command ran";
     EXPECT_TRUE(std::equal(shown.begin(), shown.end(), pc::vram)) << "the last pass's box and read-out stay";
   }
+}
+
+// Each command, ended either way, leaves the screen as the loop promises:
+// the background, a fresh read-out and the box.
+TEST_F(FarBox, EveryCommandLeavesTheScreenAsPromised) {
+  constexpr pc::PcKey kF1 = pc::KeyNamed("F1");
+  constexpr pc::PcKey kF2 = pc::KeyNamed("F2");
+  constexpr pc::PcKey kF3 = pc::KeyNamed("F3");
+  constexpr pc::PcKey kA = pc::KeyNamed("A");
+  constexpr pc::PcKey kEnter = pc::KeyNamed("ENTER");
+  constexpr pc::PcKey kSpace = pc::KeyNamed("SPACE");
+  test_support::ScratchDir dir;
+  test_support::WriteHostFile(dir / "PIC.PCX", test_support::PcxPicture(40, 30));
+  test_support::WorkingDir in(dir.path());
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::uint64_t, pc::PcKey>> taps;
+  } cases[] = {
+      {"save cancelled", {{50, kF2}, {300, kEsc}, {800, kEsc}}},
+      {"saved", {{50, kF2}, {300, kA}, {500, kEnter}, {1000, kEsc}}},
+      {"chooser cancelled", {{50, kF3}, {400, kEsc}, {900, kEsc}}},
+      {"picture loaded", {{50, kF3}, {300, kDown}, {500, kEnter}, {1500, kEsc}}},
+      {"help", {{50, kF1}, {1000, kSpace}, {1800, kEsc}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartApplication(background);
+    for (const auto& [at, key] : c.taps) pc::testing::ScheduleTap(at, key, 100);
+    passes = brokenPasses = 0;
+    RunLoop();
+    EXPECT_GE(passes, 3);
+    EXPECT_EQ(brokenPasses, 0);
+  }
+  EXPECT_TRUE(test_support::fs::exists(dir / "A.PCX"));
 }
 
 // A pass pauses 100 ms, or 10 ms while Shift is held.
