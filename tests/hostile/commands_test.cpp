@@ -104,6 +104,39 @@ TEST_F(Commands, SaveDialogShowsPanelPromptAndLabel) {
   EXPECT_EQ(pc::testing::Tones()[0].start_ms, 0u);
 }
 
+// After a save the next one proposes the name as saved, with its extension,
+// where that fits the 14 bytes the name is kept in; else the name as typed.
+TEST_F(Commands, NextSaveProposesTheSavedNameWhereItFits) {
+  ScratchDir dir;
+  fs::create_directory(dir / "SUB");
+  WorkingDir in(dir.path());
+  const struct {
+    std::vector<pc::PcKey> typed;
+    const char* kept;
+  } saves[] = {
+      {{pc::KeyNamed("S"), pc::KeyNamed("U"), pc::KeyNamed("B"), pc::KeyNamed("BACKSLASH"), pc::KeyNamed("A"),
+        pc::KeyNamed("B"), pc::KeyNamed("C"), pc::KeyNamed("D"), pc::KeyNamed("E")},
+       "SUB\\ABCDE.PCX"},
+      {{pc::KeyNamed("S"), pc::KeyNamed("U"), pc::KeyNamed("B"), pc::KeyNamed("BACKSLASH"), pc::KeyNamed("A"),
+        pc::KeyNamed("B"), pc::KeyNamed("C"), pc::KeyNamed("D"), pc::KeyNamed("E"), pc::KeyNamed("F")},
+       "SUB\\ABCDEF"},
+  };
+  for (const auto& save : saves) {
+    SCOPED_TRACE(save.kept);
+    StartApplication(background);
+    std::uint64_t at = 300;
+    for (const pc::PcKey key : save.typed) {
+      pc::testing::ScheduleTap(at, key, 50);
+      at += 200;
+    }
+    pc::testing::ScheduleTap(at, kEnter, 50);
+    app::SaveRegion();
+    EXPECT_STREQ(app::infile, save.kept);
+  }
+  EXPECT_TRUE(fs::exists(dir / "SUB" / "ABCDE.PCX"));
+  EXPECT_TRUE(fs::exists(dir / "SUB" / "ABCDEF.PCX"));
+}
+
 // A save that could not be made says so in the dialog, over the prompt and
 // the name: nothing of them stays.
 TEST_F(Commands, FailedSaveMessageReplacesTheDialogsText) {
