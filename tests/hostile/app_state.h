@@ -4,6 +4,7 @@
 
 #include "platform/testing.h"
 #include "app/app.h"
+#include "filebox/filebox.h"
 #include "tests/support/screen_promise.h"
 
 #include <cstring>
@@ -37,6 +38,7 @@ inline void StartApplication(std::vector<unsigned char>& background) {
   app::y = app::oy = 180;
   app::xSize = app::ySize = 16;
   app::step = 1;
+  startNum = crntNum = 1;  // the chooser's place, kept from call to call
   app::pictureWidth = 320;
   app::pictureHeight = 200;
   std::memset(app::infile, 0, sizeof app::infile);
