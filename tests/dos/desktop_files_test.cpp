@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace dos_test {
@@ -175,6 +176,29 @@ TEST_F(DesktopFilesTest, MessagesGiveTheHostsReason) {
     if (printed != "gawi: kite.pcx: Permission denied\n") return test_support::ChildFailure(printed);
     return 0;
   }));
+}
+
+// The trash takes what remove would take, no directory and no read-only
+// file. In a child whose desktop data lie in the test's directory, so that
+// the user's own trash is not touched.
+TEST_F(DesktopFilesTest, TheTrashTakesOnlyWhatRemoveWould) {
+  MakeFile("ro.pcx", "ro");
+  fs::permissions(root_ / "ro.pcx", fs::perms::owner_read);
+  fs::create_directories(root_ / "home");
+  EXPECT_CHILD_HELD(test_support::InChild([this] {
+    ::setenv("HOME", (root_ / "home").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (root_ / "share").c_str(), 1);
+    for (const char* refused : {"SUB", "LINKED", "RO.PCX", "MISSING.PCX", "BAD|NAME.PCX"}) {
+      if (pc::trash(refused) != -1) return test_support::ChildFailure(std::string("trashed ") + refused);
+    }
+    if (pc::trash("KITE.PCX") != 0) return test_support::ChildFailure("KITE.PCX was not trashed");
+    return 0;
+  }));
+  EXPECT_TRUE(fs::is_directory(root_ / "sub"));
+  EXPECT_TRUE(fs::is_symlink(root_ / "linked"));
+  EXPECT_EQ(ReadHost("ro.pcx"), "ro");
+  EXPECT_FALSE(fs::exists(root_ / "kite.pcx"));
+  EXPECT_EQ(ReadHost("share/Trash/files/kite.pcx"), "kite");
 }
 
 }  // namespace

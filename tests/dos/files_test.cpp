@@ -243,6 +243,43 @@ TEST_F(FilesTest, RemoveTakesALinkAwayAndLeavesItsFile) {
   EXPECT_TRUE(fs::is_directory(root_ / "SUB"));
 }
 
+// A link is found under any case of its name, also where it points to
+// nothing yet: writing to it makes the file it names.
+TEST_F(FilesTest, ADanglingLinkIsWrittenThroughUnderAnyCase) {
+  fs::create_directory(root_ / "pictures");
+  fs::create_symlink("pictures/new.pcx", root_ / "LINK.PCX");
+  const int handle = pc::open("link.pcx", pc::kCreate | pc::kTruncate | pc::kWrite, pc::kPermRead | pc::kPermWrite);
+  ASSERT_GE(handle, 5);
+  EXPECT_EQ(pc::write(handle, "new", 3), 3);
+  pc::close(handle);
+  EXPECT_EQ(ReadHost("pictures/new.pcx"), "new");
+  EXPECT_TRUE(fs::is_symlink(root_ / "LINK.PCX"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 2);
+}
+
+// A replacing write follows a chain of links as far as the host follows
+// one for reading, 40 links, and no further.
+TEST_F(FilesTest, AReplacingWriteFollowsLinksAsFarAsARead) {
+  MakeFile("TARGET.PCX", "old");
+  for (const int links : {40, 41}) {
+    const std::string chain = "N" + std::to_string(links) + "_";
+    for (int i = 1; i <= links; ++i) {
+      const std::string next = i == links ? "TARGET.PCX" : chain + std::to_string(i + 1);
+      fs::create_symlink(next, root_ / (chain + std::to_string(i)));
+    }
+  }
+  EXPECT_EQ(ReadDos("N40_1"), "old");
+  EXPECT_EQ(ReadDos("N41_1"), "<fail>");
+  constexpr int kSave = pc::kCreate | pc::kTruncate | pc::kWrite | pc::kReplace;
+  EXPECT_EQ(pc::open("N41_1", kSave, pc::kPermRead | pc::kPermWrite), -1);
+  const int handle = pc::open("N40_1", kSave, pc::kPermRead | pc::kPermWrite);
+  ASSERT_GE(handle, 5);
+  EXPECT_EQ(pc::write(handle, "new", 3), 3);
+  EXPECT_EQ(pc::close(handle), 0);
+  EXPECT_EQ(ReadHost("TARGET.PCX"), "new");
+  EXPECT_TRUE(fs::is_symlink(root_ / "N40_1"));
+}
+
 // rename moves a file to a new name, also into another directory, and never
 // onto a directory or out of a missing one.
 TEST_F(FilesTest, RenameMovesAFile) {

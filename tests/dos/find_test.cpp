@@ -166,6 +166,8 @@ TEST_F(FindTest, WildcardsFollowDosRules) {
   for (const WildcardCase& c : cases) EXPECT_EQ(Names(c.pattern, 0), c.names) << c.pattern;
   EXPECT_EQ(Names("*", pc::FA_DIREC), (NameList{".", "..", "README"}));
   EXPECT_EQ(Names("..", pc::FA_DIREC), NameList{".."});
+  EXPECT_EQ(Names("?", pc::FA_DIREC), NameList{"."});  // "." is one character, ".." two
+  EXPECT_EQ(Names("??", pc::FA_DIREC), (NameList{".", ".."}));
 }
 
 // A pattern may name the drive: C: alone stands for its working directory.
@@ -315,6 +317,19 @@ TEST_F(FindTest, OneNameIsFoundAsTheListingShowsIt) {
     EXPECT_EQ(ReadDos("FOO.PCX"), "capital");
     EXPECT_EQ(ReadDos("foo.pcx"), "lower") << "a name as written is taken as written";
   }
+}
+
+// A search for the alias of a name that came after the folder was listed
+// finds it, as a new listing would show it.
+TEST_F(FindTest, AnAliasOfANameAddedSinceTheListingIsFound) {
+  for (int i = 0; i < 10; ++i) MakeFile("a long name " + std::to_string(i) + ".pcx");
+  ASSERT_EQ(Names("*.*", 0).size(), 10u);
+  MakeFile("123 4567", "new");
+  pc::ffblk block{};
+  ASSERT_EQ(pc::findfirst("123456~1", &block, 0), 0);
+  EXPECT_STREQ(block.ff_name, "123456~1");
+  EXPECT_STREQ(block.ff_longname, "123 4567");
+  EXPECT_NE(pc::findnext(&block), 0);
 }
 
 // The block tells which entry it found (a link as itself) and the entry's

@@ -74,6 +74,11 @@ std::vector<std::string> Leftovers(const fs::path& dir) {
   return left;
 }
 
+// How many descriptors the process holds.
+std::size_t OpenDescriptors() {
+  return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
 // Makes a file of kOld bytes with a mode, owner and group.
 void MakeOld(const fs::path& path, mode_t mode, uid_t uid = 0, gid_t gid = 0) {
   WriteHostFile(path, kOld);
@@ -268,6 +273,8 @@ TEST(ReplacingAFile, KeepsWhatTheUserHad) {
   const Case cases[] = {
       {"private 0600 stays private", false, 022, old(0600), "PIC.PCX", "PIC.PCX", true, 0600, 0, 0, false, "", ""},
       {"0640 keeps its group", false, 022, old(0640, 0, 100), "PIC.PCX", "PIC.PCX", true, 0640, 0, 100, false, "", ""},
+      {"02664 keeps its set-group-ID bit", false, 022, old(02664, 0, 100), "PIC.PCX", "PIC.PCX", true, 02664, 0, 100,
+       false, "", ""},
       {"0664 keeps its owner and group", false, 022, old(0664, kNobody, kNobody), "PIC.PCX", "PIC.PCX", true, 0664,
        kNobody, kNobody, false, "", ""},
       {"a link stays a link and its target is replaced", false, 022,
@@ -379,9 +386,11 @@ TEST(ReplacingAFile, EveryFailingStepKeepsTheOldFile) {
     pc::dos::host::testing::OnReplacementCall([&](const std::string& call) {
       return std::find(c.failing.begin(), c.failing.end(), call) == c.failing.end();
     });
+    const std::size_t descriptors = OpenDescriptors();
     const int result = SaveNoisy(dir.path(), "PIC.PCX");
     pc::dos::host::testing::OnReplacementCall(nullptr);
     EXPECT_EQ(result, c.saved ? 0 : -1);
+    EXPECT_EQ(OpenDescriptors(), descriptors) << "a descriptor stayed open";
     // A failed flush of the directory comes after the rename: the new
     // picture is there, but whether it lasts is not known.
     const bool renamed = c.failing.back() == "fsync directory";
