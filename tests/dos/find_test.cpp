@@ -330,6 +330,16 @@ TEST_F(FindTest, AnAliasOfANameAddedSinceTheListingIsFound) {
   EXPECT_STREQ(block.ff_name, "123456~1");
   EXPECT_STREQ(block.ff_longname, "123 4567");
   EXPECT_NE(pc::findnext(&block), 0);
+
+  // A name that went gave up its alias: a name that came since takes it.
+  for (char c = 'a'; c <= 'j'; ++c) MakeFile(std::string("SUB/1234567 ") + c, std::string(1, c));
+  ASSERT_EQ(Names("SUB\\*", 0).size(), 10u);
+  fs::remove(root_ / "SUB" / "1234567 a");
+  MakeFile("SUB/1234567 z", "z");
+  ASSERT_EQ(pc::findfirst("SUB\\123456~1", &block, 0), 0);
+  EXPECT_STREQ(block.ff_longname, "1234567 z");
+  ASSERT_EQ(pc::findfirst("SUB\\123456~2", &block, 0), 0);
+  EXPECT_STREQ(block.ff_longname, "1234567 b");
 }
 
 // The block tells which entry it found (a link as itself) and the entry's

@@ -2,6 +2,7 @@
 // (BMP and TGA): which indices and colours a frame gets, what of the frame is
 // left alone, and why a file is refused.
 #include "tests/dos/dos_fixture.h"
+#include "tests/support/host_files.h"
 
 #include <sys/stat.h>
 
@@ -83,12 +84,16 @@ constexpr std::uint32_t Rgb(unsigned r, unsigned g, unsigned b) { return r << 16
 
 class PictureReaderTest : public DosTest {
  protected:
-  // Reads `name` into a frame of 0xAB bytes and colours of 0x55 bytes.
+  // Reads `name` into a frame of 0xAB bytes and colours of 0x55 bytes;
+  // the file is closed again, whatever the result.
   int Read(const char* name) {
     frame_.assign(pc::kFrameBytes, 0xAB);
     colours_.fill(0x55);
     width_ = height_ = -1;
-    return pc::ReadPicture(name, frame_.data(), colours_.data(), &width_, &height_);
+    const std::size_t descriptors = test_support::OpenDescriptors();
+    const int result = pc::ReadPicture(name, frame_.data(), colours_.data(), &width_, &height_);
+    EXPECT_EQ(test_support::OpenDescriptors(), descriptors) << "a descriptor stayed open after reading " << name;
+    return result;
   }
   std::uint8_t At(int x, int y) const { return frame_[static_cast<std::size_t>(y) * 320 + x]; }
   std::array<int, 3> Entry(int i) const { return {colours_[3 * i], colours_[3 * i + 1], colours_[3 * i + 2]}; }

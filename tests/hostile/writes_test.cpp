@@ -74,11 +74,6 @@ std::vector<std::string> Leftovers(const fs::path& dir) {
   return left;
 }
 
-// How many descriptors the process holds.
-std::size_t OpenDescriptors() {
-  return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
-}
-
 // Makes a file of kOld bytes with a mode, owner and group.
 void MakeOld(const fs::path& path, mode_t mode, uid_t uid = 0, gid_t gid = 0) {
   WriteHostFile(path, kOld);
