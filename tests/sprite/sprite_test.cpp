@@ -168,8 +168,22 @@ std::string SpriteFile(const Header& h, const std::string& pixels) {
 
 class SpriteLoadTest : public ::testing::Test {
  protected:
+  // The loader ends the program with status 0, which ctest takes for a test
+  // that ran to its end: while a test runs, an end it does not expect fails.
+  SpriteLoadTest() {
+    [[maybe_unused]] static const int registered = std::atexit(FailAnUnexpectedEnd);
+    endExpected = false;
+  }
+  ~SpriteLoadTest() override { endExpected = true; }
+
   void TearDown() override {
     if (spr.image != nullptr) pc::farfree(spr.image);
+  }
+
+  // Ends a death test's child with code, as the test means to.
+  [[noreturn]] static void EndChild(int code) {
+    endExpected = true;
+    std::exit(code);
   }
 
   void Write(const std::string& name, const std::string& bytes) { test_support::WriteHostText(dir_ / name, bytes); }
@@ -180,6 +194,7 @@ class SpriteLoadTest : public ::testing::Test {
     std::fflush(stdout);
     dup2(STDERR_FILENO, STDOUT_FILENO);
     std::atexit([] { std::fputs("[exit sequence]", stderr); });
+    endExpected = true;
     spr.LoadSpr(file, 0);
     std::fputs("[returned]", stderr);
   }
@@ -189,6 +204,13 @@ class SpriteLoadTest : public ::testing::Test {
   test_support::ScratchDir dir_;  // the working directory meanwhile
 
  private:
+  static void FailAnUnexpectedEnd() {
+    if (endExpected) return;
+    std::fputs("the program ended in the middle of a test\n", stderr);
+    std::_Exit(1);
+  }
+  static inline bool endExpected = true;
+
   test_support::WorkingDir inside_{dir_.path()};
 };
 
@@ -253,7 +275,7 @@ TEST_F(SpriteLoadTest, ImagesOf65534BytesLoad) {
   // which in this process would pass for a test that ran to its end.
   const auto load = [this] {
     spr.LoadSpr("BIG", 0);
-    std::exit(spr.image != nullptr && spr.image[65533] == 'z' ? 7 : 1);
+    EndChild(spr.image != nullptr && spr.image[65533] == 'z' ? 7 : 1);
   };
   EXPECT_EXIT(load(), ExitedWithCode(7), "");
 }
@@ -267,7 +289,7 @@ TEST_F(SpriteLoadTest, EveryLoadGivesItsFileBack) {
       spr.LoadSpr("HERO", 0);
       pc::farfree(spr.image);
     }
-    std::exit(7);
+    EndChild(7);
   };
   EXPECT_EXIT(load(), ExitedWithCode(7), "");
 }
