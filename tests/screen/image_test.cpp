@@ -199,12 +199,14 @@ TEST_F(ImageTest, ClippedGetFillsOnlyTheVisiblePartOfTheBlock) {
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) At(x, y) = static_cast<unsigned char>(x + 3 * y);
   }
-  std::vector<unsigned char> block(400, 0xEE);
+  // The 20 x 20 block and as much again behind it, which no copy may reach.
+  std::vector<unsigned char> block(800, 0xEE);
+  dataYInc = 7;  // as an earlier clipped copy may leave it
   scr.GetImageClip(-5, -5, 20, 20, block.data(), Frame());
-  for (int j = 0; j < 20; ++j) {
+  for (int j = 0; j < 40; ++j) {
     for (int i = 0; i < 20; ++i) {
       const unsigned char want =
-          i >= 5 && j >= 5 ? static_cast<unsigned char>(i - 5 + 3 * (j - 5)) : 0xEE;
+          i >= 5 && j >= 5 && j < 20 ? static_cast<unsigned char>(i - 5 + 3 * (j - 5)) : 0xEE;
       ASSERT_EQ(block[j * 20 + i], want) << i << "," << j;
     }
   }

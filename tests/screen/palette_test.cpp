@@ -231,8 +231,13 @@ TEST_F(PaletteTest, FadeInRaisesEachComponentInItsLastSteps) {
 // reaches into its neighbour's.
 TEST_F(PaletteTest, EachComponentFadesOnItsOwn) {
   for (int i = 0; i < 768; ++i) palette[i] = static_cast<std::int8_t>((i * 37) % 64);
+  // Each fade starts with the DAC's write index left elsewhere (at entry 10).
+  test_support::SetDac(9, 0, 0, 0);
   const auto out = DacPerStep([&] { scr.FadeOut(kFiveMsSteps); });
+  EXPECT_EQ(pc::testing::NowMs(), 320u) << "64 steps of 5 ms";
+  test_support::SetDac(9, 0, 0, 0);
   const auto in = DacPerStep([&] { scr.FadeIn(kFiveMsSteps); });
+  EXPECT_EQ(pc::testing::NowMs(), 640u);
   ASSERT_EQ(out.size(), 64u);
   ASSERT_EQ(in.size(), 64u);
   for (int s = 1; s <= 64; ++s) {
