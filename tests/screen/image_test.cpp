@@ -108,6 +108,19 @@ TEST_F(ImageTest, ClippedPutsCopyTheVisiblePart) {
     ExpectPlaced(c.x0, c.y0, c.x1, c.y1, c.xx, c.yy);
     EXPECT_EQ(dataYInc, c.skip);
     EXPECT_TRUE(GuardsIntact());
+
+    // Taken back from the same place, the visible part returns to its own
+    // bytes of the block and the rest of the block is left alone.
+    std::vector<unsigned char> back(block.size(), 0xEE);
+    scr.GetImageClip(c.xx, c.yy, c.xl, c.yl, back.data(), Frame());
+    for (int j = 0; j < c.yl; ++j) {
+      for (int i = 0; i < c.xl; ++i) {
+        const int x = c.xx + i, y = c.yy + j;
+        const bool visible = x >= c.x0 && x <= c.x1 && y >= c.y0 && y <= c.y1;
+        ASSERT_EQ(back[j * c.xl + i], visible ? BlockByte(i, j) : 0xEE) << i << "," << j;
+      }
+    }
+    EXPECT_EQ(dataYInc, c.skip);
   }
 }
 
