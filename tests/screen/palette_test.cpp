@@ -47,6 +47,10 @@ class PaletteTest : public ::testing::Test {
   }
   static Rgb DacEntry(int i) { return DacEntry(pc::testing::Dac(), i); }
   static Rgb Saved(int i) { return {palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]}; }
+  // A refresh takes all 256 entries, the first and the last among them.
+  static void ExpectSavedAsDac() {
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(Saved(i), DacEntry(i)) << i;
+  }
   static void Save(int i, Rgb c) {
     for (int k = 0; k < 3; ++k) palette[3 * i + k] = static_cast<std::int8_t>(c[k]);
   }
@@ -157,9 +161,12 @@ TEST_F(PaletteTest, FillRgbFillsTheRunAndRefreshesOnlyForSetOne) {
   EXPECT_EQ(DacEntry(22), (Rgb{7, 8, 9}));
   EXPECT_EQ(DacEntry(23), (Rgb{0, 0, 0}));
   EXPECT_EQ(Saved(21), (Rgb{0, 0, 0}));
+  test_support::SetDac(0, 4, 5, 6);
+  test_support::SetDac(255, 6, 5, 4);
   scr.FillRGB(20, 0, 1, 1, 1, 1);  // transfers nothing, still refreshes
   EXPECT_EQ(Saved(21), (Rgb{7, 8, 9}));
   EXPECT_EQ(DacEntry(20), (Rgb{7, 8, 9}));
+  ExpectSavedAsDac();
 }
 
 TEST_F(PaletteTest, FillColorCopiesOneEntryAndRefreshesForAnyNonZeroSet) {
@@ -173,6 +180,7 @@ TEST_F(PaletteTest, FillColorCopiesOneEntryAndRefreshesForAnyNonZeroSet) {
   scr.FillColor(7, 100, 1, 2);
   EXPECT_EQ(Saved(100), (Rgb{30, 40, 50}));
   EXPECT_EQ(Saved(16), (Rgb{1, 2, 3}));
+  ExpectSavedAsDac();
 }
 
 // ---- Fades -------------------------------------------------------------------
@@ -450,16 +458,19 @@ TEST_F(PaletteTest, RotateOutsideItsRangeChangesNothing) {
 
 TEST_F(PaletteTest, GrayTurnsEveryEntryToItsGreyLevel) {
   std::memset(palette, 0, sizeof palette);
+  Save(0, {0, 63, 0});
   Save(1, {63, 0, 0});
   Save(2, {0, 63, 0});
   Save(3, {0, 0, 63});
   Save(4, {10, 50, 30});  // (300 + 2950 + 330) / 100 = 35
+  Save(255, {63, 0, 0});
   std::int8_t before[768];
   std::memcpy(before, palette, sizeof before);
 
   scr.Gray(0, 0);
-  const Rgb grey[] = {{0, 0, 0}, {18, 18, 18}, {37, 37, 37}, {6, 6, 6}, {35, 35, 35}};
+  const Rgb grey[] = {{37, 37, 37}, {18, 18, 18}, {37, 37, 37}, {6, 6, 6}, {35, 35, 35}};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(DacEntry(i), grey[i]) << i;
+  EXPECT_EQ(DacEntry(255), (Rgb{18, 18, 18}));
   EXPECT_EQ(std::memcmp(palette, before, sizeof before), 0);
 
   scr.Gray(0, 2);
@@ -467,6 +478,7 @@ TEST_F(PaletteTest, GrayTurnsEveryEntryToItsGreyLevel) {
 
   scr.Gray(0, 1);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(Saved(i), grey[i]) << i;
+  ExpectSavedAsDac();
 }
 
 // ---- Frames --------------------------------------------------------------------
