@@ -513,6 +513,33 @@ TEST(ReplacingAFile, TooLargeToKeepIsNotWrittenInPlace) {
   EXPECT_EQ(Leftovers(dir.path()), std::vector<std::string>{});
 }
 
+// The same where the memory to keep the old bytes in runs out: a file of
+// 48 MiB, under an address space limit that leaves 24 MiB free.
+TEST(ReplacingAFile, NotWrittenInPlaceWhereTheMemoryToKeepItRunsOut) {
+  ScratchDir dir;
+  WriteHostFile(dir / "PIC.PCX", kOld);
+  fs::resize_file(dir / "PIC.PCX", 48 << 20);  // sparse beyond the old bytes
+  fs::create_hard_link(dir / "PIC.PCX", dir / "OTHER.PCX");
+  EXPECT_CHILD_HELD(InChild([&] {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    rlim_t used = 0;
+    while (std::getline(status, line)) {
+      if (line.rfind("VmSize:", 0) == 0) used = std::stoull(line.substr(7)) * 1024;
+    }
+    if (used == 0) return kSkipped;
+    const rlimit limit{used + (24 << 20), used + (24 << 20)};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) return kSkipped;
+    return SaveNoisy(dir.path(), "PIC.PCX") == -1 ? 0 : ChildFailure("the save was made");
+  }));
+  EXPECT_EQ(fs::file_size(dir / "PIC.PCX"), 48u << 20);
+  std::ifstream in(dir / "OTHER.PCX", std::ios::binary);
+  Bytes head(kOld.size());
+  in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+  EXPECT_EQ(head, kOld);
+  EXPECT_EQ(Leftovers(dir.path()), std::vector<std::string>{});
+}
+
 // A temporary file that a running save holds, or a fresh one of another
 // program's, is never removed.
 TEST(ReplacingAFile, LiveOrFreshTemporaryFilesStay) {
