@@ -562,6 +562,21 @@ TEST(ReplacingAFile, LiveOrFreshTemporaryFilesStay) {
   EXPECT_EQ(dir.Names().size(), 3u);
 }
 
+// A temporary file that nobody holds is a dead save's once it is a minute
+// old, to the second: the save removes it and takes its name.
+TEST(ReplacingAFile, ATemporaryFileOfAMinuteIsRemoved) {
+  ScratchDir dir;
+  WriteHostFile(dir / "PIC.PCX", kOld);
+  WriteHostFile(dir / "GAWI0001.TMP", {1});
+  const timespec stamp[2] = {{std::time(nullptr) - 60, 0}, {std::time(nullptr) - 60, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "GAWI0001.TMP").c_str(), stamp, 0), 0);
+  pc::dos::host::testing::OnReplacementCall([](const std::string& call) { return call != "open unnamed"; });
+  EXPECT_EQ(SaveNoisy(dir.path(), "PIC.PCX"), 0);
+  pc::dos::host::testing::OnReplacementCall(nullptr);
+  EXPECT_EQ(ReadHostFile(dir / "PIC.PCX"), NewPicture());
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"PIC.PCX"});
+}
+
 // Under a file size limit at every byte of a small picture's file: each save
 // that cannot store all of it fails and keeps the old file.
 TEST(ReplacingAFile, FileSizeLimitAtEveryByte) {
