@@ -9,6 +9,7 @@ touched (stopping at the first failure) and puts the file back.
     tools/mutants/mutants.py --build build --count 30 --seed 1 screen/*.cpp
     tools/mutants/mutants.py --build build --list screen/draw.cpp
     tools/mutants/mutants.py --build build --only screen/draw.cpp:41:12:lt screen/draw.cpp
+    tools/mutants/mutants.py --build build --exclude hanfont_ocr --count 30 han/*.cpp
 
 A fault that survives is not always a gap: some cannot change what the
 program does (an equivalent fault). Judge each survivor before writing a test.
@@ -176,7 +177,8 @@ def try_fault(args, tests, contents, path, lines, site):
         code, out = run(["cmake", "--build", args.build, f"-j{args.jobs}"], 900)
         if code != 0:
             return "no build", ""
-        chosen = tests_touched(tests, before, executables(args.build), contents)
+        chosen = [t for t in tests_touched(tests, before, executables(args.build), contents)
+                  if not (args.exclude and re.search(args.exclude, t))]
         if not chosen:
             return "survived", "no test was rebuilt"
         regex = "^(" + "|".join(re.escape(t) for t in chosen) + ")$"
@@ -205,6 +207,7 @@ def main():
     parser.add_argument("--list", action="store_true", help="list the places, try nothing")
     parser.add_argument("--only", nargs="*", default=[], help="try just these place ids")
     parser.add_argument("--log", help="append one line a fault to this file")
+    parser.add_argument("--exclude", help="leave out the tests whose names match this regex")
     args = parser.parse_args()
 
     planted = {path: sites(path) for path in args.files}
