@@ -5,6 +5,7 @@
 #include "key/key.h"
 #include "platform/pc_keys.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -48,10 +49,10 @@ class EditorTest : public TextTest {
     std::copy(text.begin(), text.end(), buffer_.begin());
     buffer_[text.size()] = 0;
   }
-  std::int16_t Run() {
+  std::int16_t Run(std::span<const Hangul::EditKey> keys = {}) {
     // Should the editor never return, this ends it.
     pc::testing::ScheduleTap(pc::testing::NowMs() + 60000, kEsc, 40);
-    const std::int16_t result = han.In(buffer_.data(), len_, kX0, kY0, kCharColor, kBackColor, kCur, 0);
+    const std::int16_t result = han.In(buffer_.data(), len_, kX0, kY0, kCharColor, kBackColor, kCur, 0, keys);
     pc::delay(100);  // the key that ended it goes up
     return result;
   }
@@ -151,6 +152,50 @@ TEST_F(EditorTest, EscRestoresTheProposedText) {
   Propose("NAME.PCX", 12);
   Type({kBackspace, kHome, kZ, kDelete, kEsc});
   EXPECT_EQ(Run(), -1);
+  EXPECT_EQ(Text(), "NAME.PCX");
+}
+
+// Keys the caller handles: each press lets the caller's function rewrite the
+// text, which the editor then shows and edits on like a typed text.
+TEST_F(EditorTest, CallersKeysRewriteTheTextAsIfTyped) {
+  const PcKey kUp = KeyNamed("UP"), kDown = KeyNamed("DOWN");
+  // Up cuts the text to its first two characters; Down adds a 9 while it fits.
+  const Hangul::EditKey keys[] = {
+      {static_cast<std::uint8_t>(kUp & 0x7F), [](char* text, std::int16_t) { text[std::min<std::size_t>(std::strlen(text), 2)] = 0; }},
+      {static_cast<std::uint8_t>(kDown & 0x7F),
+       [](char* text, std::int16_t len) {
+         const std::size_t n = std::strlen(text);
+         if (n < static_cast<std::size_t>(len)) text[n] = '9', text[n + 1] = 0;
+       }},
+  };
+  const struct {
+    const char* what;
+    const char* proposed;
+    std::vector<PcKey> keys;
+    const char* text;
+    int cursor;
+  } cases[] = {
+      {"the shorter text, and a character after it", "NAME.PCX", {kUp, kZ}, "NAZ", 3},
+      {"the cursor goes to the end of the new text", "NAME.PCX", {kHome, kUp, kZ}, "NAZ", 3},
+      {"the text's new length", "NAME.PCX", {kUp, kBackspace}, "N", 1},
+      {"once a press, within len", "ABCDEFGHIJ", {kDown, kDown, kDown, kLeft}, "ABCDEFGHIJ99", 11},
+      {"a key nobody asked for is none", "NAME.PCX", {KeyNamed("PGUP"), kZ}, "Z", 1},
+  };
+  for (const auto& k : cases) {
+    ClearFrame();
+    Propose(k.proposed, 12);
+    Type(k.keys);
+    EXPECT_EQ(Run(keys), 0) << k.what;
+    EXPECT_EQ(Text(), k.text) << k.what;
+    EXPECT_EQ(Cursor(), k.cursor) << k.what;
+    EXPECT_TRUE(Shows(k.text)) << k.what << ": the screen shows the text";
+    EXPECT_TRUE(GuardIntact()) << k.what;
+  }
+
+  // Esc still brings the proposal back.
+  Propose("NAME.PCX", 12);
+  Type({kUp, kEsc});
+  EXPECT_EQ(Run(keys), -1);
   EXPECT_EQ(Text(), "NAME.PCX");
 }
 
