@@ -49,10 +49,10 @@ class EditorTest : public TextTest {
     std::copy(text.begin(), text.end(), buffer_.begin());
     buffer_[text.size()] = 0;
   }
-  std::int16_t Run(std::span<const Hangul::EditKey> keys = {}) {
+  std::int16_t Run(std::span<const Hangul::EditKey> keys = {}, std::int8_t del = 0) {
     // Should the editor never return, this ends it.
     pc::testing::ScheduleTap(pc::testing::NowMs() + 60000, kEsc, 40);
-    const std::int16_t result = han.In(buffer_.data(), len_, kX0, kY0, kCharColor, kBackColor, kCur, 0, keys);
+    const std::int16_t result = han.In(buffer_.data(), len_, kX0, kY0, kCharColor, kBackColor, kCur, del, keys);
     pc::delay(100);  // the key that ended it goes up
     return result;
   }
@@ -73,12 +73,16 @@ class EditorTest : public TextTest {
     pc::testing::ScheduleTap(at, kEnter, 40);
   }
 
-  // The cell index of the cursor bar, from the screen; -1 when none shows.
+  // The cell index of the cursor bar, from the screen; -1 when none shows,
+  // -2 when more than one bar does.
   int Cursor() {
-    for (int x = kX0; x < 320; ++x) {
-      if (At(x, kY0 + kCur) == curColor) return (x - kX0) / 8;
+    std::vector<int> bar;
+    for (int x = 0; x < 320; ++x) {
+      if (At(x, kY0 + kCur) == curColor) bar.push_back(x);
     }
-    return -1;
+    if (bar.empty()) return -1;
+    if (bar.size() != 8 || bar.back() - bar.front() != 7) return -2;
+    return (bar.front() - kX0) / 8;
   }
   // The text pixels on the screen equal those of the text drawn afresh.
   bool Shows(const std::string& text) {
@@ -132,6 +136,9 @@ TEST_F(EditorTest, EditsFromTheProposedText) {
       {"full text: nothing goes at its end", "ABCDEFGH.PCX", 12, {kEnd, kA}, "ABCDEFGH.PCX", 12},
       {"a short field in a buffer of len + 2", "AB", 4, {kX, kZ, kA, kX, kZ}, "XZAX", 4},
       {"Delete at the end of a full short field is an edit", "ABCD", 4, {kDelete, kZ}, "ABCD", 4},
+      {"Left twice leaves one cursor bar", "NAME.PCX", 12, {kLeft, kLeft}, "NAME.PCX", 6},
+      {"End after Home", "NAME.PCX", 12, {kHome, kEnd}, "NAME.PCX", 8},
+      {"Delete at position 12 is no edit", "ABCDEFGH.PCX", 12, {kDelete, kZ}, "Z", 1},
       {"Delete past position 12 of a long field", "ABCDEFGHIJKLMNOP", 20,
        {kEnd, kLeft, kLeft, kDelete}, "ABCDEFGHIJKLMNP", 14},
   };
@@ -197,6 +204,39 @@ TEST_F(EditorTest, CallersKeysRewriteTheTextAsIfTyped) {
   Type({kUp, kEsc});
   EXPECT_EQ(Run(keys), -1);
   EXPECT_EQ(Text(), "NAME.PCX");
+}
+
+// The area cleared before the text is drawn again: from (x, y + del), as wide
+// as the text before the edit plus one cell, yEsize + 3 rows high. A blank
+// font leaves only the cleared area and the cursor bar on the picture.
+TEST_F(EditorTest, ClearedFieldIsAsWideAsTheTextBeforeTheEdit) {
+  constexpr unsigned char kPicture = 44;
+  const struct {
+    const char* what;
+    const char* proposed;
+    std::vector<PcKey> keys;
+    int right;   // last column cleared
+    int cursor;  // the cursor bar's cell
+  } cases[] = {
+      {"two characters typed into an empty field", "", {kZ, kA}, 141, 2},
+      {"Backspace at the end of two", "AB", {kBackspace}, 149, 1},
+      {"Delete at the start of three", "ABC", {kHome, kDelete}, 157, 0},
+  };
+  std::memset(english, 0, sizeof english);
+  for (const auto& k : cases) {
+    std::fill_n(Frame(), pc::kFrameBytes, kPicture);
+    Propose(k.proposed, 12);
+    Type(k.keys);
+    EXPECT_EQ(Run({}, 2), 0) << k.what;
+    const int barLeft = kX0 + 8 * k.cursor;
+    for (int y = 90; y < 120; ++y) {
+      for (int x = 115; x < 175; ++x) {
+        const bool bar = x >= barLeft && x < barLeft + 8 && (y == 107 || y == 108);
+        const bool cleared = x >= kX0 && x <= k.right && y >= 101 && y <= 111;
+        ASSERT_EQ(At(x, y), bar ? curColor : cleared ? kBackColor : kPicture) << k.what << ": " << x << "," << y;
+      }
+    }
+  }
 }
 
 TEST_F(EditorTest, HeldLeftStepsEvery150Milliseconds) {

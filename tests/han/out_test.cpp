@@ -58,13 +58,14 @@ TEST_F(OutTest, MixedStringAdvancesByGlyphKind) {
 }
 
 TEST_F(OutTest, ControlCharactersAreGlyphsToo) {
-  han.Out("\n\t\x01" "A", 0, 0, 7, 2);
-  EXPECT_EQ(crntX, 32);
+  han.Out("\n\t\x01" "A\x7F", 0, 0, 7, 2);  // 7Fh is the last English code
+  EXPECT_EQ(crntX, 40);
   EXPECT_EQ(Snapshot(), Drawn([] {
               EngPutXy(10, 0, 0, 7, 2);
               EngPutXy(9, 8, 0, 7, 2);
               EngPutXy(1, 16, 0, 7, 2);
               EngPutXy('A', 24, 0, 7, 2);
+              EngPutXy(0x7F, 32, 0, 7, 2);
             }));
 }
 
