@@ -160,6 +160,65 @@ TEST_F(EditorTest, EscRestoresTheProposedText) {
   Type({kBackspace, kHome, kZ, kDelete, kEsc});
   EXPECT_EQ(Run(), -1);
   EXPECT_EQ(Text(), "NAME.PCX");
+
+  // A text grown past the proposal: its terminator comes back too.
+  Propose("AB", 12);
+  Type({kEnd, kX, kZ, kA, kEsc});
+  EXPECT_EQ(Run(), -1);
+  EXPECT_EQ(Text(), "AB");
+}
+
+// A held key acts once a pause: its steps lie its pause apart. Home and End
+// have nothing to repeat; a character typed during their pause waits it out.
+TEST_F(EditorTest, EachKeyPausesAfterActing) {
+  const struct {
+    const char* what;
+    std::vector<PcKey> before;
+    PcKey key;
+    bool held;  // else tapped, and Z typed during the pause
+    std::uint64_t pause;
+  } cases[] = {
+      {"Left", {}, kLeft, true, 150},
+      {"Right", {kHome}, kRight, true, 150},
+      {"Backspace", {}, kBackspace, true, 120},
+      {"Delete", {kHome}, kDelete, true, 120},
+      {"Home", {}, kHome, false, 200},
+      {"End", {kHome}, kEnd, false, 200},
+  };
+  for (const auto& k : cases) {
+    ClearFrame();
+    Propose("ABCDEFGHIJ", 12);
+    std::uint64_t t = pc::testing::NowMs() + 10;
+    for (PcKey key : k.before) {
+      pc::testing::ScheduleTap(t, key, 40);
+      t += 300;
+    }
+    if (k.held) {
+      pc::testing::ScheduleKey(t, k.key, true);
+      pc::testing::ScheduleKey(t + 700, k.key, false);
+    } else {
+      pc::testing::ScheduleTap(t, k.key, 40);
+      pc::testing::ScheduleTap(t + 50, kZ, 30);
+    }
+    // The text and cursor every millisecond, and when they changed.
+    std::string last;
+    std::vector<std::uint64_t> steps;
+    for (std::uint64_t ms = t - 1; ms < t + 800; ++ms) {
+      pc::testing::ScheduleAction(ms, [&, ms] {
+        const std::string now = Text() + "|" + std::to_string(Cursor());
+        if (ms >= t && now != last) steps.push_back(pc::testing::NowMs());
+        last = now;
+      });
+    }
+    pc::testing::ScheduleTap(t + 1000, kEnter, 40);
+    EXPECT_EQ(Run(), 0) << k.what;
+    ASSERT_EQ(steps.size(), k.held ? 700 / k.pause + 1 : 2) << k.what;
+    // The pause, and the millisecond of the poll that follows it.
+    for (std::size_t i = 1; i < steps.size(); ++i) {
+      EXPECT_GE(steps[i] - steps[i - 1], k.pause) << k.what;
+      EXPECT_LE(steps[i] - steps[i - 1], k.pause + 1) << k.what;
+    }
+  }
 }
 
 // Keys the caller handles: each press lets the caller's function rewrite the
@@ -255,8 +314,8 @@ TEST_F(EditorTest, HeldLeftStepsEvery150Milliseconds) {
   EXPECT_EQ(Text(), "ABCDE");
 }
 
-// Held Backspace removes a character every 120 ms; after Home the editor
-// pauses 200 ms, so a Right tapped and released within that is not seen.
+// Held Backspace removes a character every 120 ms; after Home or End the
+// editor pauses 200 ms, so a key tapped and released within that is not seen.
 TEST_F(EditorTest, EraseAndJumpPauses) {
   Propose("ABCDEFGHIJ", 12);
   std::uint64_t t0 = pc::testing::NowMs() + 10;
@@ -272,6 +331,17 @@ TEST_F(EditorTest, EraseAndJumpPauses) {
   pc::testing::ScheduleTap(t0 + 400, kEnter, 40);
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Cursor(), 0);
+
+  // End, then a Left within the pause and one after it: one step back.
+  Propose("ABCDE", 12);
+  t0 = pc::testing::NowMs() + 10;
+  pc::testing::ScheduleTap(t0, kHome, 40);
+  pc::testing::ScheduleTap(t0 + 300, kEnd, 40);
+  pc::testing::ScheduleTap(t0 + 300 + 160, kLeft, 30);
+  pc::testing::ScheduleTap(t0 + 300 + 220, kLeft, 30);
+  pc::testing::ScheduleTap(t0 + 800, kEnter, 40);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Cursor(), 4);
 }
 
 TEST_F(EditorTest, CharacterTypedWhileLeftIsHeldAtTheStartGoesInAtOnce) {

@@ -94,6 +94,15 @@ TEST_F(OutTest, SpacingSetThroughOneObjectIsUsedByAnother) {
             }));
 }
 
+TEST_F(OutTest, SingleCharacterFormOnlyAdvancesThePen) {
+  crntX = 100, crntY = 50;
+  engDx = 6, engDy = 2;
+  han.Out(static_cast<std::uint8_t>('A'), 10, 20, 7, 0);
+  EXPECT_EQ(crntX, 106);
+  EXPECT_EQ(crntY, 52);
+  EXPECT_EQ(Snapshot(), Drawn([] { EngPutXy('A', 10, 20, 7, 0); }));
+}
+
 TEST_F(OutTest, SingleCharacterFormContinuesAtThePen) {
   han.Out("<DIR", 10, 20, 7, 0);
   han.Out(static_cast<std::uint8_t>('>'), static_cast<std::int16_t>(crntX),
