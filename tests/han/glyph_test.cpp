@@ -226,6 +226,13 @@ TEST(EffectTest, OutlineAndShadowStayInsideTheByteAndTheCell) {
       {"shadow, Korean column 7", Shadow, 32, {{5, 7}}, {{6, 7}}},
       {"shadow, Korean column 8", Shadow, 32, {{5, 8}}, {{5, 9}, {6, 8}}},
       {"shadow, Korean bottom row", Shadow, 32, {{15, 3}}, {{15, 4}}},
+      // The first and the last byte of each kind of cell.
+      {"shadow, English top-left", Shadow, 16, {{0, 0}}, {{0, 1}, {1, 0}}},
+      {"shadow, Korean top-left", Shadow, 32, {{0, 0}}, {{0, 1}, {1, 0}}},
+      {"shadow, Korean bottom-right", Shadow, 32, {{15, 15}}, {}},
+      {"outline, Korean top-left", OutLine, 32, {{0, 0}}, {{0, 1}, {1, 0}}},
+      {"outline, Korean bottom-right", OutLine, 32, {{15, 15}}, {{15, 14}, {14, 15}}},
+      {"outline, English bottom-right", OutLine, 16, {{15, 7}}, {{15, 6}, {14, 7}}},
   };
   for (const auto& k : cases) {
     std::vector<unsigned char> cell = CellOf(k.chars, k.glyph);
