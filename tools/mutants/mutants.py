@@ -9,7 +9,6 @@ touched (stopping at the first failure) and puts the file back.
     tools/mutants/mutants.py --build build --count 30 --seed 1 screen/*.cpp
     tools/mutants/mutants.py --build build --list screen/draw.cpp
     tools/mutants/mutants.py --build build --only screen/draw.cpp:41:12:lt screen/draw.cpp
-    tools/mutants/mutants.py --build build --exclude hanfont_ocr --count 30 han/*.cpp
 
 A fault that survives is not always a gap: some cannot change what the
 program does (an equivalent fault). Judge each survivor before writing a test.
@@ -177,13 +176,13 @@ def try_fault(args, tests, contents, path, lines, site):
         code, out = run(["cmake", "--build", args.build, f"-j{args.jobs}"], 900)
         if code != 0:
             return "no build", ""
-        chosen = [t for t in tests_touched(tests, before, executables(args.build), contents)
-                  if not (args.exclude and re.search(args.exclude, t))]
+        chosen = tests_touched(tests, before, executables(args.build), contents)
         if not chosen:
             return "survived", "no test was rebuilt"
         regex = "^(" + "|".join(re.escape(t) for t in chosen) + ")$"
+        exclude = ["-E", args.exclude] if args.exclude else []
         code, out = run(["ctest", "--test-dir", args.build, f"-j{args.jobs}", "--stop-on-failure",
-                         "-R", regex], args.timeout)
+                         "-R", regex] + exclude, args.timeout)
         if code is None:
             return "caught", "(time-out)"
         if code == 0:
@@ -207,8 +206,10 @@ def main():
     parser.add_argument("--list", action="store_true", help="list the places, try nothing")
     parser.add_argument("--only", nargs="*", default=[], help="try just these place ids")
     parser.add_argument("--log", help="append one line a fault to this file")
-    parser.add_argument("--exclude", help="leave out the tests whose names match this regex")
+    parser.add_argument("--exclude", help="leave out the tests this regular expression matches")
     args = parser.parse_args()
+    # A run stopped from outside still puts the planted file back.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
 
     planted = {path: sites(path) for path in args.files}
     every = [(path, s) for path, (_, found) in planted.items() for s in found]
