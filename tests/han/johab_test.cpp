@@ -58,7 +58,7 @@ TEST(JohabTest, KnownCodes) {
       {U'ㄳ', 0x8444},  // a compound consonant exists only as a final
       {U'ㅎ', 0xD041}, {U'ㅣ', 0x87A1}, {U'ㅄ', 0x8454},
       {U'\u3164', 0x8441},  // the Hangul filler: all three fields filled
-      {U'A', 'A'}, {U'\n', '\n'},
+      {U'A', 'A'}, {U'\n', '\n'}, {U'\x7F', 0x7F}, {U'\u0080', 0},  // the last ASCII code and the first beyond it
       {U'é', 0}, {U'漢', 0}, {U'\U0001F600', 0}, {U'\0', 0},
   };
   for (const auto& k : cases) {
