@@ -76,7 +76,13 @@ std::ostream& operator<<(std::ostream& out, const Position& p) {
 
 class DirBoxTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { Restart(); }
+
+  void TearDown() override { PopInterrupt(); }
+
+  // A fresh machine with the chooser's colours and the picture behind it,
+  // and the keyboard routine installed; also between the cases of a table.
+  void Restart() {
     pc::testing::Reset();
     pc::BiosSetMode(0x13);
     for (int i = 0; i < 256; ++i) SetDac(static_cast<std::uint8_t>(i), 0, 0, 0);
@@ -91,8 +97,6 @@ class DirBoxTest : public ::testing::Test {
     crntNum = 1;
     SetInterrupt();
   }
-
-  void TearDown() override { PopInterrupt(); }
 
   // Makes the layout under the scratch directory: names ending in "/" are
   // directories. Then the first directory given becomes the working one.
@@ -425,8 +429,48 @@ TEST_F(DirBoxTest, NamesTakeTheNearestColoursOnAnyPalette) {
   EXPECT_TRUE(OnlyTheBoxDrawn());
 }
 
-// A held key acts once per pause: 100 ms for Up and Down, a 10 ms tone and
-// 200 ms for the paging keys.
+// Each colour is the entry nearest to its own target: the panel (0, 0, 50),
+// the shadow (0, 0, 30), the border (20, 20, 64), the names (64, 64, 0) and
+// the highlighted name (64, 64, 64). Entry 9 is the nearest, and it would
+// not be for a target one step off in any component: entry 8 lies beyond
+// the target, or entry 9 lies 99 away, the farthest a colour may be found.
+TEST_F(DirBoxTest, EachColourIsTheEntryNearestItsTarget) {
+  struct Rgb {
+    std::uint8_t r, g, b;
+  };
+  struct Case {
+    const char* what;
+    Rgb entry0, others, entry8, entry9;
+    std::function<::testing::AssertionResult()> shows9;
+  };
+  const auto pixelIs9 = [](int x, int y) {
+    return [x, y] {
+      return Pixel(x, y) == 9 ? ::testing::AssertionSuccess()
+                              : ::testing::AssertionFailure() << "pixel is " << int{Pixel(x, y)};
+    };
+  };
+  const Case cases[] = {
+      {"panel", {63, 63, 0}, {63, 63, 0}, {1, 1, 51}, {0, 0, 48}, pixelIs9(kX + 1, kY + 1)},
+      {"shadow", {63, 63, 0}, {63, 63, 0}, {1, 1, 31}, {0, 0, 28}, pixelIs9(kX + kDirBoxRight, kY + kDirBoxBottom)},
+      {"border", {63, 63, 0}, {63, 63, 0}, {63, 63, 0}, {0, 0, 5}, pixelIs9(kX, kY)},
+      {"names", {0, 0, 63}, {0, 0, 50}, {0, 0, 50}, {15, 14, 0}, [] { return RowShows(1, "X.PCX", 9, 1); }},
+      {"highlighted name", {63, 0, 0}, {0, 0, 0}, {0, 0, 0}, {63, 15, 15}, [] { return RowShows(0, "<..>", 9, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    for (int i = 0; i < 256; ++i) SetDac(static_cast<std::uint8_t>(i), c.others.r, c.others.g, c.others.b);
+    SetDac(0, c.entry0.r, c.entry0.g, c.entry0.b);
+    SetDac(8, c.entry8.r, c.entry8.g, c.entry8.b);
+    SetDac(9, c.entry9.r, c.entry9.g, c.entry9.b);
+    Layout("SUB", {"SUB/X.PCX"});
+    Tap(1000, kEsc);
+    char file[13] = "";
+    ASSERT_EQ(Run(file), -1);
+    EXPECT_TRUE(c.shows9());
+  }
+}
+
 // White in entry 0, the highlight bar's colour: the highlighted name takes
 // the entry farthest from it instead, so that it shows.
 TEST_F(DirBoxTest, HighlightedNameShowsWhenWhiteIsEntryZero) {
@@ -444,6 +488,8 @@ TEST_F(DirBoxTest, HighlightedNameShowsWhenWhiteIsEntryZero) {
   EXPECT_TRUE(RowShows(1, "X.PCX", kC1, kBar1));
 }
 
+// A held key acts once per pause: 100 ms for Up and Down, a 10 ms tone and
+// 200 ms for the paging keys.
 TEST_F(DirBoxTest, HeldKeysActOncePerPause) {
   std::vector<std::string> names;
   for (int i = 0; i < 60; ++i) names.push_back("SUB/F" + std::to_string(10 + i) + ".PCX");
@@ -491,20 +537,113 @@ TEST_F(DirBoxTest, HeldDelRemovesOneFilePerPress) {
   ExpectWindow({"<..>", "<A>", "Z.PCX", "", "", "", "", ""}, 1);
 }
 
-TEST_F(DirBoxTest, DelHeldWhenTheBoxOpensWaitsForANewPress) {
-  Layout("SUB", {"SUB/X.PCX", "SUB/Y.PCX"});
-  crntNum = 2;
-  pc::testing::ScheduleKey(pc::testing::NowMs(), kDel, true);
-  pc::delay(1);
-  ASSERT_EQ(scan[kDel], 1);
-  pc::testing::ScheduleKey(1000, kDel, false);
-  pc::testing::ScheduleAction(1400, [this] { EXPECT_TRUE(fs::exists(root_ / "SUB/X.PCX")); });
-  Tap(1500, kDel);
-  Tap(2000, kEsc);
-  char file[13] = "";
-  ASSERT_EQ(Run(file), -1);
-  EXPECT_FALSE(fs::exists(root_ / "SUB/X.PCX"));
-  EXPECT_TRUE(fs::exists(root_ / "SUB/Y.PCX"));
+// Enter and Del held when the box opens (the key that opened the chooser's
+// caller, say) wait for a new press; on X.PCX that press chooses or removes it.
+TEST_F(DirBoxTest, KeyHeldWhenTheBoxOpensWaitsForANewPress) {
+  struct Case {
+    const char* what;
+    pc::PcKey key;
+    int result;
+    const char* file;
+    bool removed;
+  };
+  const Case cases[] = {{"Del", kDel, -1, "", true}, {"Enter", kEnter, 0, "X.PCX", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    const std::string sub = std::string("SUB_") + c.what;
+    Layout(sub, {sub + "/X.PCX", sub + "/Y.PCX"});
+    crntNum = 2;
+    const std::uint64_t t = pc::testing::NowMs();
+    pc::testing::ScheduleKey(t, c.key, true);
+    pc::delay(1);
+    ASSERT_EQ(scan[c.key], 1);
+    pc::testing::ScheduleKey(t + 1000, c.key, false);
+    bool open = false;
+    pc::testing::ScheduleAction(t + 1400, [&] {
+      open = true;
+      EXPECT_TRUE(fs::exists(root_ / sub / "X.PCX"));
+    });
+    Tap(t + 1500, c.key);
+    Tap(t + 2000, kEsc);
+    char file[13] = "";
+    ASSERT_EQ(Run(file), c.result);
+    EXPECT_TRUE(open) << "the chooser is still open before the new press";
+    EXPECT_STREQ(file, c.file);
+    EXPECT_EQ(fs::exists(root_ / sub / "X.PCX"), !c.removed);
+    EXPECT_TRUE(fs::exists(root_ / sub / "Y.PCX"));
+  }
+}
+
+// Keys held together: each pass acts on the first key of Esc, Down, Up,
+// Page Down, Page Up, End, Home, Enter, Del whose move can be made there.
+// The keyboard sends one key a millisecond, so the keys are marked held in
+// the key-down table at one moment, and cleared 50 ms later, before a
+// second pass.
+TEST_F(DirBoxTest, KeysHeldTogetherActInTheirOrder) {
+  struct Case {
+    const char* what;
+    Position from;
+    std::vector<pc::PcKey> keys;
+    Position after;
+    std::vector<unsigned> tones;
+    const char* chosen;   // nullptr: Esc ends the chooser
+    const char* removed;  // nullptr: every file stays
+  };
+  const Case cases[] = {
+      {"Esc before Down", {1, 1}, {kDown, kEsc}, {1, 1}, {}, nullptr, nullptr},
+      {"Esc before Enter", {1, 3}, {kEnter, kEsc}, {1, 3}, {}, nullptr, nullptr},
+      {"Down before Up", {1, 5}, {kUp, kDown}, {1, 6}, {}, nullptr, nullptr},
+      {"Up, with Down on the last entry", {12, 19}, {kUp, kDown}, {12, 18}, {}, nullptr, nullptr},
+      {"Up before Page Down", {1, 5}, {kPgDn, kUp}, {1, 4}, {}, nullptr, nullptr},
+      {"Page Down, with Up on entry 1", {1, 1}, {kPgDn, kUp}, {9, 9}, {3000}, nullptr, nullptr},
+      {"Page Down before Page Up", {1, 5}, {kPgUp, kPgDn}, {9, 13}, {3000}, nullptr, nullptr},
+      {"Page Up before End", {9, 13}, {kEnd, kPgUp}, {1, 5}, {4000}, nullptr, nullptr},
+      {"End, with Page Up on entry 1", {1, 1}, {kEnd, kPgUp}, {12, 19}, {3000}, nullptr, nullptr},
+      {"End before Home", {1, 5}, {kHome, kEnd}, {12, 19}, {3000}, nullptr, nullptr},
+      {"Home before Enter", {1, 3}, {kEnter, kHome}, {1, 1}, {4000}, nullptr, nullptr},
+      {"Enter, with Home on entry 1", {1, 1}, {kEnter, kHome}, {1, 1}, {2000}, nullptr, nullptr},
+      {"Enter before Del", {1, 3}, {kDel, kEnter}, {1, 3}, {}, "F11.PCX", nullptr},
+      {"Down before Del", {1, 3}, {kDel, kDown}, {1, 4}, {}, nullptr, nullptr},
+      {"Del, with Down on the last entry", {12, 19}, {kDel, kDown}, {12, 19}, {}, nullptr, "F27.PCX"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    const std::string sub = "SUB" + std::to_string(&c - cases);
+    std::vector<std::string> names;
+    for (int i = 0; i < 18; ++i) names.push_back(sub + "/F" + std::to_string(10 + i) + ".PCX");
+    Layout(sub, names);
+    startNum = c.from.start;
+    crntNum = c.from.crnt;
+    const std::uint64_t t = pc::testing::NowMs() + 100;
+    const auto hold = [&c](std::uint8_t held) {
+      return [&c, held] {
+        for (const pc::PcKey key : c.keys) scan[key] = held;
+      };
+    };
+    pc::testing::ScheduleAction(t, hold(1));
+    pc::testing::ScheduleAction(t + 50, hold(0));
+    RecordAt(t + 1000);
+    char file[13] = "";
+    const int result = Run(file);
+    EXPECT_EQ(result, c.chosen == nullptr ? -1 : 0);
+    EXPECT_STREQ(file, c.chosen == nullptr ? "" : c.chosen);
+    if (c.chosen == nullptr && c.keys.back() != kEsc) {
+      ASSERT_EQ(positions_.size(), 1u);
+      EXPECT_EQ(positions_[0], c.after);
+    } else {
+      EXPECT_EQ((Position{startNum, crntNum}), c.after);
+    }
+    positions_.clear();
+    std::vector<unsigned> heard;
+    for (const pc::testing::Tone& tone : pc::testing::Tones()) heard.push_back(tone.hz);
+    EXPECT_EQ(heard, c.tones);
+    for (int i = 0; i < 18; ++i) {
+      const std::string name = "F" + std::to_string(10 + i) + ".PCX";
+      EXPECT_EQ(fs::exists(root_ / sub / name), c.removed == nullptr || name != c.removed) << name;
+    }
+  }
 }
 
 // Enter acts once per press: held, it enters a directory and no more (the
@@ -559,6 +698,17 @@ TEST_F(DirBoxTest, ShowsTheFolderAndTheCurrentEntrysOwnName) {
   EXPECT_TRUE(OnlyTheBoxDrawn());
 }
 
+// A name too long for the strip's two lines shows as much as they hold.
+TEST_F(DirBoxTest, TheStripCutsALongNameAfterTwoLines) {
+  Layout("SUB", {"SUB/The quick brown fox jumps over the lazy dog.pcx"});
+  crntNum = 2;
+  pc::testing::ScheduleAction(500, [] { EXPECT_TRUE(LongNameShows("The quick brow", "n fox jumps ov")); });
+  Tap(1000, kEsc);
+  char file[13] = "";
+  ASSERT_EQ(Run(file), -1);
+  EXPECT_TRUE(OnlyTheBoxDrawn());
+}
+
 // However deep the folder lies, its own name stands on the frame.
 TEST_F(DirBoxTest, ShowsTheFolderOfADeepPath) {
   std::string deep;
@@ -566,6 +716,15 @@ TEST_F(DirBoxTest, ShowsTheFolderOfADeepPath) {
   deep += "PICTURES";
   Layout(deep, {deep + "/KITE.PCX"});
   pc::testing::ScheduleAction(500, [] { EXPECT_TRUE(FolderShows("PICTURES")); });
+  Tap(1000, kEsc);
+  char file[13] = "";
+  ASSERT_EQ(Run(file), -1);
+}
+
+// The drive's root has no last part: the field names it C:\.
+TEST_F(DirBoxTest, ShowsTheRootByItsDrive) {
+  ASSERT_EQ(pc::chdir("C:\\"), 0);
+  pc::testing::ScheduleAction(500, [] { EXPECT_TRUE(FolderShows("C:\\")); });
   Tap(1000, kEsc);
   char file[13] = "";
   ASSERT_EQ(Run(file), -1);
@@ -674,9 +833,10 @@ TEST_P(ListedFileTest, DelAndEnterActOnlyOnTheListedFile) {
   for (const auto& e : fs::directory_iterator(d)) kept.push_back(e.path().filename().string());
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(kept, c.kept);
-  std::vector<unsigned> heard;
-  for (const pc::testing::Tone& t : pc::testing::Tones()) heard.push_back(t.hz);
-  EXPECT_EQ(heard, c.refused ? std::vector<unsigned>{300} : std::vector<unsigned>{});
+  std::vector<std::pair<unsigned, std::uint64_t>> heard;
+  for (const pc::testing::Tone& t : pc::testing::Tones()) heard.emplace_back(t.hz, t.duration_ms);
+  EXPECT_EQ(heard, (c.refused ? std::vector<std::pair<unsigned, std::uint64_t>>{{300, 250}}
+                              : std::vector<std::pair<unsigned, std::uint64_t>>{}));
   EXPECT_EQ(crntNum, 2);
   EXPECT_TRUE(OnlyTheBoxDrawn());
 }

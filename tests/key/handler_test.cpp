@@ -194,6 +194,26 @@ TEST_F(HandlerTest, SetInterruptClearsTheTablesAndPopInterruptRestoresTheVector)
   EXPECT_EQ(old_vector, bios_);
 }
 
+// Every make code marks its own entry, the first and the last key number
+// too; installing the routine again clears all of them.
+TEST_F(HandlerTest, EveryKeyNumberHasItsEntryAndSetInterruptClearsThemAll) {
+  std::vector<std::uint8_t> makes;
+  for (int k = 0; k < 128; ++k) makes.push_back(static_cast<std::uint8_t>(k));
+  Send(makes);
+  for (int k = 0; k < 128; ++k) {
+    EXPECT_EQ(scan[k], 1) << "key " << k;
+    EXPECT_EQ(asc[k], 1) << "key " << k;
+  }
+  EXPECT_EQ(keyValue, 0x7F);
+
+  PopInterrupt();
+  SetInterrupt();
+  for (int k = 0; k < 128; ++k) {
+    EXPECT_EQ(scan[k], 0) << "key " << k;
+    EXPECT_EQ(asc[k], 0) << "key " << k;
+  }
+}
+
 TEST_F(HandlerTest, KeyObjectInstallsForItsLifetime) {
   PopInterrupt();
   {
