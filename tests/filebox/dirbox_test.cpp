@@ -231,15 +231,34 @@ void ExpectWindow(const std::vector<std::string>& rows, int current) {
       Pixel(kX + kDirBoxRight, kY + kDirBoxBottom) != kBar2 || Pixel(kX + 121, kY) != kPicture) {
     return ::testing::AssertionFailure() << "border, panel or shadow wrong";
   }
+  // The border all round (the folder's field interrupts its top edge), and
+  // the line between the list and the strip under it.
+  const int bottom = kY + kDirBoxBottom - 2;
+  for (int x = kX; x <= kX + 120; ++x) {
+    const bool field = x >= kX + 6 && x <= kX + 105;
+    for (const int y : {kY, kY + 90, bottom}) {
+      if ((y != kY || !field) && Pixel(x, y) != kBorder) {
+        return ::testing::AssertionFailure() << "border pixel (" << x << ", " << y << ") is " << int{Pixel(x, y)};
+      }
+    }
+  }
+  for (int y = kY; y <= bottom; ++y) {
+    for (const int x : {kX, kX + 120}) {
+      if (Pixel(x, y) != kBorder) {
+        return ::testing::AssertionFailure() << "border pixel (" << x << ", " << y << ") is " << int{Pixel(x, y)};
+      }
+    }
+  }
   return ::testing::AssertionSuccess();
 }
 
 TEST_F(DirBoxTest, ListsSubdirectoriesThenMatchingFiles) {
   Layout("SUB", {"SUB/A/", "SUB/B/", "SUB/X.PCX", "SUB/Y.PCX", "SUB/NOTE.TXT", "SUB/.HIDDEN.PCX",
-                 "SUB/A/INNER.PCX"});
+                 "SUB/A/INNER.PCX", "SUB/DIR.PCX/"});
   MakeList("*.pcx");
-  EXPECT_EQ(numFile, 6);
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"<.", "<..", "<A", "<B", "X.PCX", "Y.PCX"}));
+  EXPECT_EQ(numFile, 7);
+  // A directory that matches the mask is listed once, as a directory.
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"<.", "<..", "<A", "<B", "<DIR.PCX", "X.PCX", "Y.PCX"}));
   for (int i = numFile; i < 100; ++i) {
     for (int b = 0; b < 13; ++b) ASSERT_EQ(dir[i][b], 0) << "entry " << i;
   }
@@ -287,6 +306,7 @@ TEST_F(DirBoxTest, PagingKeysMoveTheWindowAndTheHighlight) {
   std::uint64_t at = 1000;
   for (const Step& s : steps) {
     Tap(at, s.key);
+    RecordAt(at + 5);  // while its tone sounds
     RecordAt(at + kStepMs - 10);
     at += kStepMs;
   }
@@ -294,13 +314,13 @@ TEST_F(DirBoxTest, PagingKeysMoveTheWindowAndTheHighlight) {
   char file[13] = "";
   ASSERT_EQ(Run(file), -1);
 
-  ASSERT_EQ(positions_.size(), std::size(steps));
+  ASSERT_EQ(positions_.size(), 2 * std::size(steps));
   std::vector<unsigned> tones;
   for (const Step& s : steps) {
     if (s.hz != 0) tones.push_back(s.hz);
   }
   for (std::size_t i = 0; i < positions_.size(); ++i) {
-    EXPECT_EQ(positions_[i], steps[i].after) << "after step " << i;
+    EXPECT_EQ(positions_[i], steps[i / 2].after) << "after step " << i / 2 << (i % 2 == 0 ? ", at once" : "");
   }
   std::vector<unsigned> heard;
   for (const pc::testing::Tone& t : pc::testing::Tones()) {
@@ -370,6 +390,9 @@ TEST_F(DirBoxTest, EnterWalksDirectoriesAndReturnsTheChosenFile) {
     EXPECT_EQ(crntNum, 1);
     EXPECT_EQ(startNum, 1);
     ExpectWindow({"<..>", "P.PCX", "", "", "", "", "", ""}, 0);
+  });
+  pc::testing::ScheduleAction(1005, [] {
+    ExpectWindow({"<..>", "P.PCX", "", "", "", "", "", ""}, 0);  // drawn before the tone
   });
   Tap(1500, kEnter);  // on <.., back up
   Tap(2000, kDown);
@@ -709,6 +732,24 @@ TEST_F(DirBoxTest, TheStripCutsALongNameAfterTwoLines) {
   EXPECT_TRUE(OnlyTheBoxDrawn());
 }
 
+// The folder's name stays inside its field whatever the Latin spacing: at
+// 9 pixels a character, ten of them.
+TEST_F(DirBoxTest, TheFolderNameIsCutToItsFieldAtAnySpacing) {
+  Layout("abcdefghijklmn", {});
+  const std::int16_t spacing = engDx;
+  engDx = 9;
+  std::vector<Glyph> glyphs;
+  for (int i = 0; i < 10; ++i) glyphs.push_back({static_cast<unsigned char>('a' + i), kX + 8 + 9 * i, kY - 12});
+  pc::testing::ScheduleAction(500, [&glyphs] {
+    EXPECT_TRUE(AreaShows(glyphs, kX + 6, kY - 12, kX + 105, kY - 1, kC1, kBar1));
+  });
+  Tap(1000, kEsc);
+  char file[13] = "";
+  const int result = Run(file);
+  engDx = spacing;
+  EXPECT_EQ(result, -1);
+}
+
 // However deep the folder lies, its own name stands on the frame.
 TEST_F(DirBoxTest, ShowsTheFolderOfADeepPath) {
   std::string deep;
@@ -843,6 +884,116 @@ TEST_P(ListedFileTest, DelAndEnterActOnlyOnTheListedFile) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ListedFileTest, ::testing::ValuesIn(kListedFileCases),
                          [](const ::testing::TestParamInfo<ListedFileCase>& p) { return p.param.what; });
+
+// Removing the last entry leaves the highlight where it was, on the empty
+// entry past the new end: it shows no name, Down does nothing there and
+// Enter returns an empty name.
+TEST_F(DirBoxTest, DelOnTheLastEntryLeavesTheHighlightPastTheEnd) {
+  Layout("SUB", {"SUB/a long name.pcx", "SUB/X.PCX"});
+  crntNum = 3;  // X.PCX, after ALONGN~1.PCX
+  pc::testing::ScheduleAction(500, [] { EXPECT_TRUE(LongNameShows("X.PCX", "")); });
+  Tap(1000, kDel);
+  pc::testing::ScheduleAction(1400, [] {
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"<.", "<..", "ALONGN~1.PCX"}));
+    ExpectWindow({"<..>", "ALONGN~1.PCX", "", "", "", "", "", ""}, 2);
+    EXPECT_TRUE(LongNameShows("", ""));
+  });
+  Tap(1500, kDown);
+  Tap(2000, kEnter);
+  char file[13] = "KEEP";
+  EXPECT_EQ(Run(file), 0);
+  EXPECT_STREQ(file, "");
+  EXPECT_EQ(crntNum, 3);
+  EXPECT_EQ(startNum, 1);
+  EXPECT_FALSE(fs::exists(root_ / "SUB/X.PCX"));
+  EXPECT_TRUE(fs::exists(root_ / "SUB/a long name.pcx"));
+}
+
+// A click at screen pixel (x, y) at time `at`.
+void ClickAt(std::uint64_t at, int x, int y) {
+  pc::testing::ScheduleAction(at, [x, y] {
+    pc::detail::PostMouseMove(x, y);
+    pc::detail::PostMouseButton(pc::kMouseLeft, true);
+    pc::detail::PostMouseButton(pc::kMouseLeft, false);
+  });
+}
+
+// The rows of the first window over `files` files F10.PCX, F11.PCX, ...
+std::vector<std::string> FirstWindow(int files) {
+  std::vector<std::string> rows = {"<..>"};
+  for (int i = 0; i < 7; ++i) rows.push_back(i < files ? "F" + std::to_string(10 + i) + ".PCX" : "");
+  return rows;
+}
+
+// A click makes the entry under it the current one: the rows' bands from
+// x + 2 to x + 114, each 10 pixels from y + 4, and only rows that hold an
+// entry. Elsewhere it changes nothing.
+TEST_F(DirBoxTest, AClickHighlightsTheEntryUnderIt) {
+  struct Case {
+    const char* what;
+    int files;
+    int crnt;  // before the click
+    int x, y;
+    int after;
+  };
+  const Case cases[] = {
+      {"top left corner of row 0", 18, 5, kX + 2, kY + 4, 1},
+      {"left of the rows", 18, 5, kX + 1, kY + 4, 5},
+      {"bottom right corner of row 0", 18, 5, kX + 114, kY + 13, 1},
+      {"right of the rows", 18, 5, kX + 115, kY + 13, 5},
+      {"above the rows", 18, 5, kX + 50, kY + 3, 5},
+      {"top of row 1", 18, 5, kX + 50, kY + 14, 2},
+      {"bottom of row 7", 18, 5, kX + 50, kY + 83, 8},
+      {"below the rows", 18, 5, kX + 50, kY + 84, 5},
+      {"the last entry's row", 3, 2, kX + 50, kY + 43, 4},
+      {"a row past the list's end", 3, 2, kX + 50, kY + 44, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    const std::string sub = "SUB" + std::to_string(&c - cases);
+    std::vector<std::string> names;
+    for (int i = 0; i < c.files; ++i) names.push_back(sub + "/F" + std::to_string(10 + i) + ".PCX");
+    Layout(sub, names);
+    crntNum = c.crnt;
+    ClickAt(1000, c.x, c.y);
+    Tap(1500, kEsc);
+    char file[13] = "";
+    ASSERT_EQ(Run(file), -1);
+    EXPECT_EQ(crntNum, c.after);
+    EXPECT_EQ(startNum, 1);
+    ExpectWindow(FirstWindow(c.files), c.after - 1);
+  }
+}
+
+// A second click on the same entry within 8 timer ticks acts as Enter. The
+// first click is at 1000 ms, in tick 18; tick 26 runs from 1428 ms to
+// 1483 ms.
+TEST_F(DirBoxTest, ADoubleClickIsTwoClicksOnOneEntryWithinEightTicks) {
+  struct Case {
+    const char* what;
+    std::uint64_t second;  // ms
+    int y;                 // of the second click
+    int result;
+  };
+  const Case cases[] = {
+      {"eight ticks later", 1480, kY + 25, 0},
+      {"nine ticks later", 1490, kY + 25, -1},
+      {"on another entry", 1100, kY + 35, -1},
+      {"beside the list", 1100, kY + 95, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    Layout("SUB", {"SUB/F10.PCX", "SUB/F11.PCX", "SUB/F12.PCX"});
+    ClickAt(1000, kX + 50, kY + 25);  // F11.PCX
+    ClickAt(c.second, kX + 50, c.y);
+    Tap(2500, kEsc);
+    char file[13] = "";
+    EXPECT_EQ(Run(file), c.result);
+    EXPECT_STREQ(file, c.result == 0 ? "F11.PCX" : "");
+  }
+}
 
 // The entry of a link is the link: one to a read-only file is removed, and
 // the file stays.
