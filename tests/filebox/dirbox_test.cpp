@@ -750,6 +750,63 @@ TEST_F(DirBoxTest, TheFolderNameIsCutToItsFieldAtAnySpacing) {
   EXPECT_EQ(result, -1);
 }
 
+// A Korean character takes 16 pixels, a Latin one 8, and a line of the
+// strip (112 pixels) is never cut inside a Korean character. The strip
+// shows the name's glyphs, line by line, in exactly these cells: each lit,
+// nothing lit outside them.
+TEST_F(DirBoxTest, TheStripWrapsKoreanNamesByWholeCharacters) {
+  struct Case {
+    const char* what;
+    std::string name;
+    std::string line1, line2;  // 'K' a Korean cell, 'L' a Latin one
+  };
+  const std::string ten = "\xEA\xB0\x80\xEB\x82\x98\xEB\x8B\xA4\xEB\x9D\xBC\xEB\xA7\x88"
+                          "\xEB\xB0\x94\xEC\x82\xAC\xEC\x95\x84\xEC\x9E\x90\xEC\xB0\xA8";
+  const std::string seven = ten.substr(0, 21);
+  const Case cases[] = {
+      {"seven syllables fill a line", ten + ".pcx", "KKKKKKK", "KKKLLLL"},
+      {"the seventh does not fit after a letter", "a" + seven + ".pcx", "LKKKKKK", "KLLLL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    const std::string sub = std::string("SUB") + std::to_string(&c - cases);
+    Layout(sub, {sub + "/" + c.name});
+    crntNum = 2;
+    pc::testing::ScheduleAction(500, [&c] {
+      std::vector<std::vector<bool>> cell(200, std::vector<bool>(320, false));
+      int lines = 0;
+      for (const std::string& line : {c.line1, c.line2}) {
+        int x = kX + 4;
+        const int y = kY + 92 + 16 * lines++;
+        for (const char kind : line) {
+          const int width = kind == 'K' ? 16 : 8;
+          int lit = 0;
+          for (int dy = 0; dy < 16; ++dy) {
+            for (int dx = 0; dx < width; ++dx) {
+              cell[y + dy][x + dx] = true;
+              lit += Pixel(x + dx, y + dy) == kC1 ? 1 : 0;
+            }
+          }
+          EXPECT_GT(lit, 0) << "cell at (" << x << ", " << y << ")";
+          x += width;
+        }
+      }
+      for (int y = kY + 91; y <= kY + kDirBoxBottom - 3; ++y) {
+        for (int x = kX + 1; x <= kX + 119; ++x) {
+          if (!cell[y][x]) {
+            EXPECT_EQ(Pixel(x, y), kBar1) << "(" << x << ", " << y << ")";
+          }
+        }
+      }
+    });
+    Tap(1000, kEsc);
+    char file[13] = "";
+    ASSERT_EQ(Run(file), -1);
+    EXPECT_TRUE(OnlyTheBoxDrawn());
+  }
+}
+
 // However deep the folder lies, its own name stands on the frame.
 TEST_F(DirBoxTest, ShowsTheFolderOfADeepPath) {
   std::string deep;
