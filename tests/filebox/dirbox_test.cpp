@@ -32,6 +32,12 @@ using test_support::WriteHostText;
 
 constexpr int kX = 100;
 constexpr int kY = 50;
+// What the box covers, its shadow included, from its corner: the folder's
+// field stands 12 pixels above it, the shadow 2 pixels right of and below it.
+constexpr int kBoxLeft = 0;
+constexpr int kBoxTop = -12;
+constexpr int kBoxRight = 122;
+constexpr int kBoxBottom = 128;
 
 // The chooser's colours: DAC entries set up to be the nearest ones.
 constexpr std::uint8_t kBar1 = 1;
@@ -72,6 +78,17 @@ struct Position {
 
 std::ostream& operator<<(std::ostream& out, const Position& p) {
   return out << "(startNum " << p.start << ", crntNum " << p.crnt << ")";
+}
+
+// Every test runs in a process of its own (ctest): this one sees the list
+// and the position as the program starts, before any call.
+TEST(DirBoxState, AnEmptyListWithEntryOneCurrentAtStart) {
+  EXPECT_EQ(numFile, 0);
+  EXPECT_EQ(startNum, 1);
+  EXPECT_EQ(crntNum, 1);
+  for (int i = 0; i < 100; ++i) {
+    for (std::size_t b = 0; b < sizeof dir[i]; ++b) ASSERT_EQ(dir[i][b], 0) << "entry " << i;
+  }
 }
 
 class DirBoxTest : public ::testing::Test {
@@ -203,7 +220,7 @@ std::vector<Glyph> Text(const std::string& text, int x, int y) {
   std::vector<Glyph> glyphs = Text(line1, kX + 4, kY + 92);
   const std::vector<Glyph> second = Text(line2, kX + 4, kY + 108);
   glyphs.insert(glyphs.end(), second.begin(), second.end());
-  return AreaShows(glyphs, kX + 1, kY + 91, kX + 119, kY + kDirBoxBottom - 3, kC1, kBar1)
+  return AreaShows(glyphs, kX + 1, kY + 91, kX + 119, kY + kBoxBottom - 3, kC1, kBar1)
          << " (" << line1 << "|" << line2 << ")";
 }
 
@@ -219,21 +236,21 @@ void ExpectWindow(const std::vector<std::string>& rows, int current) {
 ::testing::AssertionResult OnlyTheBoxDrawn() {
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) {
-      const bool box = x >= kX + kDirBoxLeft && x <= kX + kDirBoxRight && y >= kY + kDirBoxTop &&
-                       y <= kY + kDirBoxBottom;
+      const bool box = x >= kX + kBoxLeft && x <= kX + kBoxRight && y >= kY + kBoxTop &&
+                       y <= kY + kBoxBottom;
       if (!box && Pixel(x, y) != kPicture) {
         return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") drawn";
       }
     }
   }
   if (Pixel(kX, kY) != kBorder || Pixel(kX + 120, kY + 90) != kBorder ||
-      Pixel(kX + 120, kY + kDirBoxBottom - 2) != kBorder || Pixel(kX + 1, kY + 1) != kBar1 ||
-      Pixel(kX + kDirBoxRight, kY + kDirBoxBottom) != kBar2 || Pixel(kX + 121, kY) != kPicture) {
+      Pixel(kX + 120, kY + kBoxBottom - 2) != kBorder || Pixel(kX + 1, kY + 1) != kBar1 ||
+      Pixel(kX + kBoxRight, kY + kBoxBottom) != kBar2 || Pixel(kX + 121, kY) != kPicture) {
     return ::testing::AssertionFailure() << "border, panel or shadow wrong";
   }
   // The border all round (the folder's field interrupts its top edge), and
   // the line between the list and the strip under it.
-  const int bottom = kY + kDirBoxBottom - 2;
+  const int bottom = kY + kBoxBottom - 2;
   for (int x = kX; x <= kX + 120; ++x) {
     const bool field = x >= kX + 6 && x <= kX + 105;
     for (const int y : {kY, kY + 90, bottom}) {
@@ -282,6 +299,19 @@ TEST_F(DirBoxTest, FirstCallShowsTheListAndEscLeavesTheBuffer) {
   EXPECT_EQ(Pixel(kX + 50, kY + 3), kBar1);
   EXPECT_EQ(Pixel(kX + 50, kY + 14), kBar1);
   EXPECT_TRUE(OnlyTheBoxDrawn());
+  // The extent filebox.h gives its callers is the drawn one, edge to edge.
+  int left = 319, top = 199, right = 0, bottom = 0;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      if (Pixel(x, y) == kPicture) continue;
+      left = std::min(left, x);
+      top = std::min(top, y);
+      right = std::max(right, x);
+      bottom = std::max(bottom, y);
+    }
+  }
+  EXPECT_EQ((std::vector<int>{left - kX, top - kY, right - kX, bottom - kY}),
+            (std::vector<int>{kDirBoxLeft, kDirBoxTop, kDirBoxRight, kDirBoxBottom}));
   EXPECT_TRUE(pc::testing::Tones().empty());
 }
 
@@ -474,7 +504,7 @@ TEST_F(DirBoxTest, EachColourIsTheEntryNearestItsTarget) {
   };
   const Case cases[] = {
       {"panel", {63, 63, 0}, {63, 63, 0}, {1, 1, 51}, {0, 0, 48}, pixelIs9(kX + 1, kY + 1)},
-      {"shadow", {63, 63, 0}, {63, 63, 0}, {1, 1, 31}, {0, 0, 28}, pixelIs9(kX + kDirBoxRight, kY + kDirBoxBottom)},
+      {"shadow", {63, 63, 0}, {63, 63, 0}, {1, 1, 31}, {0, 0, 28}, pixelIs9(kX + kBoxRight, kY + kBoxBottom)},
       {"border", {63, 63, 0}, {63, 63, 0}, {63, 63, 0}, {0, 0, 5}, pixelIs9(kX, kY)},
       {"names", {0, 0, 63}, {0, 0, 50}, {0, 0, 50}, {15, 14, 0}, [] { return RowShows(1, "X.PCX", 9, 1); }},
       {"highlighted name", {63, 0, 0}, {0, 0, 0}, {0, 0, 0}, {63, 15, 15}, [] { return RowShows(0, "<..>", 9, 0); }},
@@ -519,6 +549,14 @@ TEST_F(DirBoxTest, HeldKeysActOncePerPause) {
   Layout("SUB", names);
   pc::testing::ScheduleKey(1000, kDown, true);
   pc::testing::ScheduleKey(1450, kDown, false);
+  std::vector<std::uint64_t> steps;  // when the current entry moved
+  int last = 0;
+  for (std::uint64_t at = 1000; at < 1500; ++at) {
+    pc::testing::ScheduleAction(at, [&steps, &last, at] {
+      if (last != 0 && crntNum != last) steps.push_back(at);
+      last = crntNum;
+    });
+  }
   RecordAt(1500);
   pc::testing::ScheduleKey(2000, kPgDn, true);
   pc::testing::ScheduleKey(2600, kPgDn, false);
@@ -527,6 +565,8 @@ TEST_F(DirBoxTest, HeldKeysActOncePerPause) {
   ASSERT_EQ(Run(file), -1);
   ASSERT_EQ(positions_.size(), 1u);
   EXPECT_EQ(positions_[0].crnt, 1 + 5) << "down at 1000, 1100, 1200, 1300, 1400";
+  ASSERT_EQ(steps.size(), 5u);
+  for (std::size_t i = 1; i < steps.size(); ++i) EXPECT_EQ(steps[i] - steps[i - 1], 100u);
   std::vector<std::uint64_t> starts;
   for (const pc::testing::Tone& t : pc::testing::Tones()) starts.push_back(t.start_ms);
   ASSERT_EQ(starts.size(), 3u) << "Page Down at 2000, 2210, 2420";
@@ -792,7 +832,7 @@ TEST_F(DirBoxTest, TheStripWrapsKoreanNamesByWholeCharacters) {
           x += width;
         }
       }
-      for (int y = kY + 91; y <= kY + kDirBoxBottom - 3; ++y) {
+      for (int y = kY + 91; y <= kY + kBoxBottom - 3; ++y) {
         for (int x = kX + 1; x <= kX + 119; ++x) {
           if (!cell[y][x]) {
             EXPECT_EQ(Pixel(x, y), kBar1) << "(" << x << ", " << y << ")";
@@ -837,7 +877,7 @@ TEST_F(DirBoxTest, KoreanNamesAreToldApartInTheStrip) {
   std::vector<std::vector<std::uint8_t>> strips;
   const auto strip = [&strips] {
     std::vector<std::uint8_t> pixels;
-    for (int y = kY + 91; y <= kY + kDirBoxBottom - 3; ++y) {
+    for (int y = kY + 91; y <= kY + kBoxBottom - 3; ++y) {
       for (int x = kX + 1; x <= kX + 119; ++x) pixels.push_back(Pixel(x, y));
     }
     strips.push_back(pixels);
@@ -1039,6 +1079,18 @@ TEST_F(DirBoxTest, ADoubleClickIsTwoClicksOnOneEntryWithinEightTicks) {
       {"on another entry", 1100, kY + 35, -1},
       {"beside the list", 1100, kY + 95, -1},
   };
+  // Two clicks beside the list are no double click either.
+  {
+    SCOPED_TRACE("twice beside the list");
+    Layout("SUB", {"SUB/F10.PCX"});
+    ClickAt(1000, kX + 50, kY + 95);
+    ClickAt(1100, kX + 50, kY + 95);
+    Tap(1500, kEsc);
+    char file[13] = "";
+    EXPECT_EQ(Run(file), -1);
+    EXPECT_EQ(fs::current_path(), root_ / "SUB");
+    EXPECT_TRUE(pc::testing::Tones().empty());
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Restart();
