@@ -803,9 +803,13 @@ TEST_F(DirBoxTest, TheStripWrapsKoreanNamesByWholeCharacters) {
   const std::string ten = "\xEA\xB0\x80\xEB\x82\x98\xEB\x8B\xA4\xEB\x9D\xBC\xEB\xA7\x88"
                           "\xEB\xB0\x94\xEC\x82\xAC\xEC\x95\x84\xEC\x9E\x90\xEC\xB0\xA8";
   const std::string seven = ten.substr(0, 21);
+  std::string kaes;
+  for (int i = 0; i < 10; ++i) kaes += "\xEA\xB0\x9C";  // ten times the syllable of Johab code 8881h
   const Case cases[] = {
       {"seven syllables fill a line", ten + ".pcx", "KKKKKKK", "KKKLLLL"},
       {"the seventh does not fit after a letter", "a" + seven + ".pcx", "LKKKKKK", "KLLLL"},
+      // Second bytes from 80h up: a character must be taken from its first byte.
+      {"syllables whose second byte looks like a first", kaes + ".pcx", "KKKKKKK", "KKKLLLL"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
