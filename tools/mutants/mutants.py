@@ -180,8 +180,9 @@ def try_fault(args, tests, contents, path, lines, site):
         if not chosen:
             return "survived", "no test was rebuilt"
         regex = "^(" + "|".join(re.escape(t) for t in chosen) + ")$"
+        exclude = ["-E", args.exclude] if args.exclude else []
         code, out = run(["ctest", "--test-dir", args.build, f"-j{args.jobs}", "--stop-on-failure",
-                         "-R", regex], args.timeout)
+                         "-R", regex] + exclude, args.timeout)
         if code is None:
             return "caught", "(time-out)"
         if code == 0:
@@ -205,7 +206,10 @@ def main():
     parser.add_argument("--list", action="store_true", help="list the places, try nothing")
     parser.add_argument("--only", nargs="*", default=[], help="try just these place ids")
     parser.add_argument("--log", help="append one line a fault to this file")
+    parser.add_argument("--exclude", help="leave out the tests this regular expression matches")
     args = parser.parse_args()
+    # A run stopped from outside still puts the planted file back.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
 
     planted = {path: sites(path) for path in args.files}
     every = [(path, s) for path, (_, found) in planted.items() for s in found]
