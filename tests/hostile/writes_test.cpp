@@ -368,6 +368,7 @@ TEST(ReplacingAFile, EveryFailingStepKeepsTheOldFile) {
       {"beside", {"open unnamed", "close"}, false},
       {"beside", {"open unnamed", "rename"}, false},
       {"beside", {"fchmod"}, true},  // the mode cannot be kept: written in place
+      {"beside", {"open unnamed", "fchmod"}, true},
       {"in place", {"truncate"}, false},
       {"in place", {"fsync"}, false},
       {"in place", {"close"}, false},
