@@ -19,10 +19,10 @@ constexpr int kFrameWidth = 320;
 constexpr int kFrameHeight = 200;
 constexpr int kHeaderBytes = static_cast<int>(sizeof(PCXHEADER));
 constexpr int kTrailerBytes = static_cast<int>(sizeof(PCXFOOTER));
-// Most of a file that Load holds at once. Every 320 x 200 cut of a picture
-// with lines of up to 32767 bytes fits; of a larger file only the trailer
-// is read beyond it.
-constexpr long kMostRead = 16L << 20;
+// Most of a file that Load holds at once: the largest block the far heap
+// gives. Every 320 x 200 cut of a picture with lines of up to 2600 pixels
+// fits; of a larger file only the trailer is read beyond it.
+constexpr long kMostRead = 1L << 20;
 // The encoded data of the largest region: two bytes a pixel.
 constexpr unsigned kMostData = 2u * kFrameWidth * kFrameHeight;
 

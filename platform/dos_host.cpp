@@ -121,7 +121,7 @@ std::string DirectoryOf(const std::string& path) {
 // path with its symbolic links followed to the entry they end at, which
 // need not exist; empty for a loop.
 std::string FollowLinks(std::string path) {
-  for (int depth = 0; depth < kMostLinks; ++depth) {
+  for (int depth = 0; depth <= kMostLinks; ++depth) {
     const std::string target = ReadLink(path);
     if (target.empty()) return path;
     path = target.front() == '/' ? target : DirectoryOf(path) + "/" + target;

@@ -231,7 +231,8 @@ bool ReducedColours(Pixels& pixels, unsigned char* screen, std::int8_t* colours)
     return false;
   }
   const liq_palette* palette = liq_get_palette(result.get());
-  // Entry order: the transparent one swapped with entry 0.
+  // Entry order: a transparent one swapped with entry 0. The library may
+  // give transparent pixels more than one entry: they all take entry 0.
   std::vector<unsigned char> order(palette->count);
   for (unsigned i = 0; i < palette->count; ++i) order[i] = static_cast<unsigned char>(i);
   for (unsigned i = 0; i < palette->count; ++i) {
@@ -240,7 +241,7 @@ bool ReducedColours(Pixels& pixels, unsigned char* screen, std::int8_t* colours)
   std::fill(colours, colours + 3 * kColours, std::int8_t{0});
   std::vector<unsigned char> place(palette->count);
   for (unsigned i = 0; i < palette->count; ++i) {
-    place[order[i]] = static_cast<unsigned char>(i);
+    place[order[i]] = palette->entries[order[i]].a == 0 ? 0 : static_cast<unsigned char>(i);
     if (palette->entries[order[i]].a != 0) PutColour(colours, static_cast<int>(i), palette->entries[order[i]]);
   }
   for (int y = 0; y < pixels.height; ++y) {

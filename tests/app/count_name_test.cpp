@@ -29,6 +29,8 @@ TEST(CountName, CountsTheNumberAtTheEndOfTheBaseName) {
       {"ABCDEFG9", nullptr, "ABCDEFG8"},  // ABCDEFG10 would outgrow 8 characters
       {"ABCDEFGH", nullptr, nullptr},
       {"12345678", "12345679", "12345677"},
+      {"9", "10", "8"},  // a name that is all number
+      {"0", "1", nullptr},
       {"99999999", nullptr, "99999998"},
       {"TILE07.PCX", "TILE08.PCX", "TILE06.PCX"},
       {"TILE99.PCX", "TILE100.PCX", "TILE98.PCX"},

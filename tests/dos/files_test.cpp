@@ -53,12 +53,100 @@ TEST_F(FilesTest, ReadAndWriteAreByteExact) {
   EXPECT_FALSE(fs::exists(root_ / "Frame.Bin"));
 }
 
+// What each access mode lets a handle do with an existing file of ten bytes:
+// whether it opens, reads, writes, and what the file holds after writing
+// "AB" at its start and closing.
+TEST_F(FilesTest, AccessModesOfAnExistingFile) {
+  struct Case {
+    const char* what;
+    int access;
+    bool opens;
+    bool reads;
+    bool writes;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"read", pc::kRead, true, true, false, "0123456789"},
+      {"read, truncate", pc::kRead | pc::kTruncate, true, true, false, "0123456789"},
+      {"write", pc::kWrite, true, false, true, "AB23456789"},
+      {"write, truncate", pc::kWrite | pc::kTruncate, true, false, true, "AB"},
+      {"read and write", pc::kReadWrite, true, true, true, "AB23456789"},
+      {"write, create", pc::kWrite | pc::kCreate, true, false, true, "AB23456789"},
+      {"write, exclusive without create", pc::kWrite | pc::kExclusive, true, false, true, "AB23456789"},
+      {"write, create, exclusive", pc::kWrite | pc::kCreate | pc::kExclusive, false, false, false, "0123456789"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeFile("TEN.BIN", "0123456789");
+    const int handle = pc::open("ten.bin", c.access, pc::kPermRead | pc::kPermWrite);
+    EXPECT_EQ(handle >= 5, c.opens) << handle;
+    if (handle >= 5) {
+      char byte = 0;
+      EXPECT_EQ(pc::read(handle, &byte, 1) == 1, c.reads);
+      EXPECT_EQ(pc::lseek(handle, 0, pc::kSeekStart), 0);
+      EXPECT_EQ(pc::write(handle, "AB", 2) == 2, c.writes);
+      EXPECT_EQ(pc::close(handle), 0);
+    }
+    EXPECT_EQ(ReadHost("TEN.BIN"), c.after);
+  }
+  // A missing file is made only where the mode says so.
+  EXPECT_EQ(pc::open("NEW.BIN", pc::kWrite, pc::kPermRead | pc::kPermWrite), -1);
+  EXPECT_EQ(pc::open("NEW.BIN", pc::kReadWrite | pc::kTruncate, pc::kPermRead | pc::kPermWrite), -1);
+  EXPECT_FALSE(fs::exists(root_ / "NEW.BIN"));
+  const int made = pc::open("NEW.BIN", pc::kReadWrite | pc::kCreate, pc::kPermRead | pc::kPermWrite);
+  ASSERT_GE(made, 5);
+  EXPECT_EQ(pc::write(made, "xyz", 3), 3);
+  char back[3] = {};
+  EXPECT_EQ(pc::lseek(made, 1, pc::kSeekStart), 1);
+  EXPECT_EQ(pc::read(made, back, 3), 2);
+  EXPECT_EQ(std::string(back, 2), "yz");
+  pc::close(made);
+}
+
+// Where lseek leaves a handle of a 100-byte file whose bytes are 0..99, from
+// each origin, and the byte read there; offsets before the start fail and
+// leave the position as it was.
+TEST_F(FilesTest, SeekFromEachOrigin) {
+  std::string bytes(100, '\0');
+  std::iota(bytes.begin(), bytes.end(), '\0');
+  MakeFile("SEEK.BIN", bytes);
+  struct Case {
+    long offset;
+    int origin;
+    long at;  // -1: refused
+  };
+  // Each from the position 40 that the handle is at before the seek.
+  const Case cases[] = {
+      {0, pc::kSeekStart, 0},      {7, pc::kSeekStart, 7},    {99, pc::kSeekStart, 99},
+      {5, pc::kSeekCurrent, 45},   {-40, pc::kSeekCurrent, 0}, {0, pc::kSeekCurrent, 40},
+      {-1, pc::kSeekEnd, 99},      {-100, pc::kSeekEnd, 0},   {-769, pc::kSeekEnd, -1},
+      {-41, pc::kSeekCurrent, -1}, {-1, pc::kSeekStart, -1},  {0, 3, -1},
+      {0, -1, -1},
+  };
+  const int handle = pc::open("SEEK.BIN", pc::kRead);
+  ASSERT_GE(handle, 5);
+  EXPECT_EQ(pc::filelength(handle), 100);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.offset << " from " << c.origin);
+    ASSERT_EQ(pc::lseek(handle, 40, pc::kSeekStart), 40);
+    EXPECT_EQ(pc::lseek(handle, c.offset, c.origin), c.at);
+    unsigned char byte = 0xFF;
+    ASSERT_EQ(pc::read(handle, &byte, 1), 1);
+    EXPECT_EQ(byte, c.at < 0 ? 40 : c.at);
+  }
+  EXPECT_EQ(pc::lseek(handle, 0, pc::kSeekEnd), 100);
+  EXPECT_EQ(pc::filelength(handle), 100) << "the position is no part of the length";
+  pc::close(handle);
+  EXPECT_EQ(pc::filelength(handle), -1);
+}
+
 TEST_F(FilesTest, BadHandlesFail) {
   char byte = 0;
   for (const int handle : {-1, 0, 4, 5, 19, 20, 1000}) {
     EXPECT_EQ(pc::read(handle, &byte, 1), -1) << handle;
     EXPECT_EQ(pc::write(handle, &byte, 1), -1) << handle;
     EXPECT_EQ(pc::lseek(handle, 0, pc::kSeekStart), -1) << handle;
+    EXPECT_EQ(pc::filelength(handle), -1) << handle;
     EXPECT_EQ(pc::close(handle), -1) << handle;
   }
 }
@@ -121,6 +209,92 @@ TEST_F(FilesTest, CreateWithReadOnlyPermission) {
   EXPECT_EQ(fs::status(root_ / "RO.PCX").permissions() & fs::perms::owner_write, fs::perms::none);
 }
 
+// Only an explicit read-only permission makes a read-only file; none at
+// all, as a program that passes no permission gets, makes a file it may write.
+TEST_F(FilesTest, PermissionOfACreatedFile) {
+  const struct {
+    unsigned permission;
+    bool writable;
+  } cases[] = {
+      {pc::kPermRead | pc::kPermWrite, true}, {pc::kPermWrite, true}, {0, true}, {pc::kPermRead, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.permission);
+    fs::remove(root_ / "NEW.PCX");
+    const int handle = pc::open("NEW.PCX", pc::kCreate | pc::kWrite, c.permission);
+    ASSERT_GE(handle, 5);
+    pc::close(handle);
+    EXPECT_EQ((fs::status(root_ / "NEW.PCX").permissions() & fs::perms::owner_write) != fs::perms::none, c.writable);
+  }
+}
+
+// A link is removed as itself, whatever it points to; what it points to stays.
+TEST_F(FilesTest, RemoveTakesALinkAwayAndLeavesItsFile) {
+  MakeFile("KEPT.PCX", "kept");
+  fs::permissions(root_ / "KEPT.PCX", fs::perms::owner_read);
+  fs::create_directory(root_ / "SUB");
+  fs::create_symlink("KEPT.PCX", root_ / "TOFILE.PCX");
+  fs::create_symlink("SUB", root_ / "TODIR.PCX");
+  fs::create_symlink("GONE.PCX", root_ / "DANGLING.PCX");
+  for (const char* link : {"TOFILE.PCX", "TODIR.PCX", "DANGLING.PCX"}) {
+    EXPECT_EQ(pc::remove(link), 0) << link;
+    EXPECT_FALSE(fs::is_symlink(root_ / link)) << link;
+  }
+  EXPECT_EQ(ReadHost("KEPT.PCX"), "kept");
+  EXPECT_TRUE(fs::is_directory(root_ / "SUB"));
+}
+
+// A link is found under any case of its name, also where it points to
+// nothing yet: writing to it makes the file it names.
+TEST_F(FilesTest, ADanglingLinkIsWrittenThroughUnderAnyCase) {
+  fs::create_directory(root_ / "pictures");
+  fs::create_symlink("pictures/new.pcx", root_ / "LINK.PCX");
+  const int handle = pc::open("link.pcx", pc::kCreate | pc::kTruncate | pc::kWrite, pc::kPermRead | pc::kPermWrite);
+  ASSERT_GE(handle, 5);
+  EXPECT_EQ(pc::write(handle, "new", 3), 3);
+  pc::close(handle);
+  EXPECT_EQ(ReadHost("pictures/new.pcx"), "new");
+  EXPECT_TRUE(fs::is_symlink(root_ / "LINK.PCX"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 2);
+}
+
+// A replacing write follows a chain of links as far as the host follows
+// one for reading, 40 links, and no further.
+TEST_F(FilesTest, AReplacingWriteFollowsLinksAsFarAsARead) {
+  MakeFile("TARGET.PCX", "old");
+  for (const int links : {40, 41}) {
+    const std::string chain = "N" + std::to_string(links) + "_";
+    for (int i = 1; i <= links; ++i) {
+      const std::string next = i == links ? "TARGET.PCX" : chain + std::to_string(i + 1);
+      fs::create_symlink(next, root_ / (chain + std::to_string(i)));
+    }
+  }
+  EXPECT_EQ(ReadDos("N40_1"), "old");
+  EXPECT_EQ(ReadDos("N41_1"), "<fail>");
+  constexpr int kSave = pc::kCreate | pc::kTruncate | pc::kWrite | pc::kReplace;
+  EXPECT_EQ(pc::open("N41_1", kSave, pc::kPermRead | pc::kPermWrite), -1);
+  const int handle = pc::open("N40_1", kSave, pc::kPermRead | pc::kPermWrite);
+  ASSERT_GE(handle, 5);
+  EXPECT_EQ(pc::write(handle, "new", 3), 3);
+  EXPECT_EQ(pc::close(handle), 0);
+  EXPECT_EQ(ReadHost("TARGET.PCX"), "new");
+  EXPECT_TRUE(fs::is_symlink(root_ / "N40_1"));
+}
+
+// rename moves a file to a new name, also into another directory, and never
+// onto a directory or out of a missing one.
+TEST_F(FilesTest, RenameMovesAFile) {
+  MakeFile("A.PCX", "a");
+  fs::create_directory(root_ / "Sub");
+  EXPECT_EQ(pc::rename("a.pcx", "NEW.PCX"), 0);
+  EXPECT_EQ(ReadHost("NEW.PCX"), "a");
+  EXPECT_EQ(pc::rename("NEW.PCX", "SUB\\MOVED.PCX"), 0);
+  EXPECT_EQ(ReadHost("Sub/MOVED.PCX"), "a");
+  EXPECT_NE(pc::rename("SUB\\MOVED.PCX", "SUB"), 0);
+  EXPECT_NE(pc::rename("SUB\\MOVED.PCX", "NODIR\\X.PCX"), 0);
+  EXPECT_EQ(ReadHost("Sub/MOVED.PCX"), "a");
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 1);
+}
+
 TEST_F(FilesTest, RemoveDeletesFilesOnly) {
   MakeFile("GONE.PCX");
   MakeFile("KEPT.PCX");
@@ -172,6 +346,56 @@ TEST_F(FilesTest, StreamsReadWholeItems) {
   const int handle = pc::open("FONT.FNT", pc::kRead);
   EXPECT_EQ(handle, 5);
   pc::close(handle);
+}
+
+// Streams only read: the modes that say so open, any other does not.
+TEST_F(FilesTest, StreamsOpenForReadingOnly) {
+  MakeFile("FONT.FNT", "font");
+  for (const char* mode : {"r", "rb", "rt"}) {
+    pc::FILE* stream = pc::fopen("FONT.FNT", mode);
+    EXPECT_NE(stream, nullptr) << mode;
+    pc::fclose(stream);
+  }
+  const char* const refused[] = {"", "w", "wb", "a", "ab", "r+", "rb+", "rw", "br", nullptr};
+  for (const char* mode : refused) {
+    pc::FILE* stream = pc::fopen("FONT.FNT", mode);
+    EXPECT_EQ(stream, nullptr) << (mode == nullptr ? "null" : mode);
+    pc::fclose(stream);
+  }
+  EXPECT_EQ(ReadHost("FONT.FNT"), "font");
+}
+
+// A stream reads more than one transfer of the handle takes at a time: the
+// whole items of a file of 100000 bytes, of three bytes each, and no more
+// than the count asked for.
+TEST_F(FilesTest, StreamsReadLargeFilesWhole) {
+  std::string bytes(100000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31 + i / 251);
+  MakeFile("BIG.FNT", bytes);
+  struct Case {
+    std::size_t size;
+    std::size_t count;
+    std::size_t items;
+  };
+  const Case cases[] = {{3, 40000, 33333}, {1, 100000, 100000}, {1, 70000, 70000},
+                        {50000, 2, 2},     {65536, 2, 1},       {2, SIZE_MAX, 50000},
+                        {100001, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.size << " x " << c.count);
+    pc::FILE* stream = pc::fopen("BIG.FNT", "rb");
+    ASSERT_NE(stream, nullptr);
+    std::string back(bytes.size() + 100, '\0');
+    EXPECT_EQ(pc::fread(back.data(), c.size, c.count, stream), c.items);
+    const std::size_t whole = std::min(bytes.size(), c.size * std::min<std::size_t>(c.count, bytes.size()));
+    EXPECT_EQ(back.substr(0, c.items * c.size), bytes.substr(0, c.items * c.size));
+    if (c.items * c.size == whole && whole < bytes.size()) {
+      EXPECT_EQ(back[whole], '\0') << "read past the items asked for";
+      char next = 0;
+      EXPECT_EQ(pc::fread(&next, 1, 1, stream), 1u);
+      EXPECT_EQ(next, bytes[whole]) << "the next read goes on after the items";
+    }
+    pc::fclose(stream);
+  }
 }
 
 }  // namespace

@@ -75,6 +75,68 @@ TEST_F(FindTest, FieldsOfTheSearchBlock) {
   EXPECT_NE(pc::findnext(&block), 0);  // stays ended
 }
 
+// A host time as DOS stamps it; times outside the years a stamp can hold
+// (1980 to 2107) take the nearest stamp there is.
+TEST_F(FindTest, StampsOfEveryYearFitTheBlock) {
+  struct Case {
+    int year, month, day, hour, minute, second;
+    std::uint16_t date;
+    std::uint16_t time;
+  };
+  const Case cases[] = {
+      {1979, 12, 31, 23, 59, 59, (0 << 9) | (1 << 5) | 1, 0},
+      {1980, 1, 1, 0, 0, 0, (0 << 9) | (1 << 5) | 1, 0},
+      {1980, 3, 2, 4, 5, 7, (0 << 9) | (3 << 5) | 2, (4 << 11) | (5 << 5) | 3},
+      {1999, 12, 31, 23, 59, 58, (19 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29},
+      {2026, 7, 15, 12, 30, 45, (46 << 9) | (7 << 5) | 15, (12 << 11) | (30 << 5) | 22},
+      {2107, 6, 1, 12, 0, 0, (127 << 9) | (6 << 5) | 1, 12 << 11},
+      {2108, 1, 1, 0, 0, 0, (127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29},
+      {2200, 6, 1, 10, 0, 0, (127 << 9) | (12 << 5) | 31, (23 << 11) | (59 << 5) | 29},
+  };
+  MakeFile("STAMP.PCX");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day << " " << c.hour << ":" << c.minute
+                                    << ":" << c.second);
+    std::tm when{};
+    when.tm_year = c.year - 1900;
+    when.tm_mon = c.month - 1;
+    when.tm_mday = c.day;
+    when.tm_hour = c.hour;
+    when.tm_min = c.minute;
+    when.tm_sec = c.second;
+    when.tm_isdst = -1;
+    const std::time_t stamp = std::mktime(&when);
+    const auto since = std::chrono::system_clock::from_time_t(stamp) - std::chrono::system_clock::now();
+    fs::last_write_time(root_ / "STAMP.PCX", fs::file_time_type::clock::now() + since);
+    pc::ffblk block{};
+    ASSERT_EQ(pc::findfirst("STAMP.PCX", &block, 0), 0);
+    EXPECT_EQ(block.ff_fdate, c.date);
+    EXPECT_EQ(block.ff_ftime, c.time);
+  }
+}
+
+// Sizes as the block holds them: a directory has none, a file larger than
+// the field can tell has the largest size it can.
+TEST_F(FindTest, SizesFitTheBlock) {
+  fs::create_directory(root_ / "SUB");
+  MakeFile("SUB/INSIDE.PCX", std::string(5000, 'x'));
+  MakeFile("EMPTY.PCX", "");
+  MakeFile("HUGE.PCX");
+  fs::resize_file(root_ / "HUGE.PCX", std::uintmax_t{3} << 30);  // sparse: takes no room
+  MakeFile("EDGE.PCX");
+  fs::resize_file(root_ / "EDGE.PCX", INT32_MAX);
+  std::vector<std::pair<std::string, std::int32_t>> sizes;
+  pc::ffblk block{};
+  for (int done = pc::findfirst("*.*", &block, pc::FA_DIREC); done == 0; done = pc::findnext(&block)) {
+    sizes.emplace_back(block.ff_name, block.ff_fsize);
+  }
+  EXPECT_EQ(sizes, (std::vector<std::pair<std::string, std::int32_t>>{
+                       {".", 0}, {"..", 0}, {"EDGE.PCX", INT32_MAX}, {"EMPTY.PCX", 0}, {"HUGE.PCX", INT32_MAX},
+                       {"SUB", 0}}));
+  ASSERT_EQ(pc::findfirst("SUB\\INSIDE.PCX", &block, 0), 0);
+  EXPECT_EQ(block.ff_fsize, 5000);
+}
+
 struct WildcardCase {
   const char* pattern;
   NameList names;
@@ -104,6 +166,26 @@ TEST_F(FindTest, WildcardsFollowDosRules) {
   for (const WildcardCase& c : cases) EXPECT_EQ(Names(c.pattern, 0), c.names) << c.pattern;
   EXPECT_EQ(Names("*", pc::FA_DIREC), (NameList{".", "..", "README"}));
   EXPECT_EQ(Names("..", pc::FA_DIREC), NameList{".."});
+  EXPECT_EQ(Names("?", pc::FA_DIREC), NameList{"."});  // "." is one character, ".." two
+  EXPECT_EQ(Names("??", pc::FA_DIREC), (NameList{".", ".."}));
+}
+
+// A pattern may name the drive: C: alone stands for its working directory.
+TEST_F(FindTest, PatternsMayNameTheDrive) {
+  MakeFile("KITE.PCX");
+  MakeFile("SUB/INNER.PCX");
+  const std::string top = DosPathOf(root_);
+  const WildcardCase cases[] = {
+      {"C:*.pcx", {"KITE.PCX"}},
+      {"c:*.*", {"KITE.PCX"}},
+      {"C:SUB\\*.*", {"INNER.PCX"}},
+      {"C:sub/*.PCX", {"INNER.PCX"}},
+      {"D:*.*", {}},
+      {"CC:*.*", {}},
+  };
+  for (const WildcardCase& c : cases) EXPECT_EQ(Names(c.pattern, 0), c.names) << c.pattern;
+  EXPECT_EQ(Names((top + "\\SUB\\*.*").c_str(), 0), NameList{"INNER.PCX"});
+  EXPECT_EQ(Names((top.substr(2) + "/sub/*.*").c_str(), 0), NameList{"INNER.PCX"});
 }
 
 TEST_F(FindTest, ChangesDuringASearch) {
@@ -124,6 +206,20 @@ TEST_F(FindTest, ChangesDuringASearch) {
   MakeFile("SUB/X.PCX");
   ASSERT_EQ(pc::findfirst("SUB\\*.*", &block, pc::FA_DIREC), 0);
   fs::remove_all(root_ / "SUB");
+  EXPECT_NE(pc::findnext(&block), 0);
+}
+
+// A search whose directory was put aside and another made under its name
+// ends: the entries it listed are no longer where it would look.
+TEST_F(FindTest, ADirectoryReplacedDuringASearchEndsIt) {
+  MakeFile("SUB/A.PCX");
+  MakeFile("SUB/B.PCX");
+  pc::ffblk block{};
+  ASSERT_EQ(pc::findfirst("SUB\\*.PCX", &block, 0), 0);
+  EXPECT_STREQ(block.ff_name, "A.PCX");
+  fs::rename(root_ / "SUB", root_ / "OLD");
+  MakeFile("SUB/A.PCX");
+  MakeFile("SUB/B.PCX");
   EXPECT_NE(pc::findnext(&block), 0);
 }
 
@@ -221,6 +317,29 @@ TEST_F(FindTest, OneNameIsFoundAsTheListingShowsIt) {
     EXPECT_EQ(ReadDos("FOO.PCX"), "capital");
     EXPECT_EQ(ReadDos("foo.pcx"), "lower") << "a name as written is taken as written";
   }
+}
+
+// A search for the alias of a name that came after the folder was listed
+// finds it, as a new listing would show it.
+TEST_F(FindTest, AnAliasOfANameAddedSinceTheListingIsFound) {
+  for (int i = 0; i < 10; ++i) MakeFile("a long name " + std::to_string(i) + ".pcx");
+  ASSERT_EQ(Names("*.*", 0).size(), 10u);
+  MakeFile("123 4567", "new");
+  pc::ffblk block{};
+  ASSERT_EQ(pc::findfirst("123456~1", &block, 0), 0);
+  EXPECT_STREQ(block.ff_name, "123456~1");
+  EXPECT_STREQ(block.ff_longname, "123 4567");
+  EXPECT_NE(pc::findnext(&block), 0);
+
+  // A name that went gave up its alias: a name that came since takes it.
+  for (char c = 'a'; c <= 'j'; ++c) MakeFile(std::string("SUB/1234567 ") + c, std::string(1, c));
+  ASSERT_EQ(Names("SUB\\*", 0).size(), 10u);
+  fs::remove(root_ / "SUB" / "1234567 a");
+  MakeFile("SUB/1234567 z", "z");
+  ASSERT_EQ(pc::findfirst("SUB\\123456~1", &block, 0), 0);
+  EXPECT_STREQ(block.ff_longname, "1234567 z");
+  ASSERT_EQ(pc::findfirst("SUB\\123456~2", &block, 0), 0);
+  EXPECT_STREQ(block.ff_longname, "1234567 b");
 }
 
 // The block tells which entry it found (a link as itself) and the entry's

@@ -206,6 +206,36 @@ TEST_F(PathsTest, LookupsSeeEveryChangeOfTheFolder) {
   }
 }
 
+// A folder whose stamp is not yet behind the clock (here it lies ahead, as
+// on a file server whose clock runs fast) may change again within the same
+// stamp: its listing is not trusted, and a change that left the stamp as it
+// was is seen.
+TEST_F(PathsTest, ChangesWithinOneStampOfAFreshFolderAreSeen) {
+  MakeFile("a long name.pcx", "1");
+  const auto ahead = fs::file_time_type::clock::now() + std::chrono::minutes(1);
+  fs::last_write_time(root_, ahead);
+  ASSERT_EQ(ReadDos("ALONGN~1.PCX"), "1");
+  fs::rename(root_ / "a long name.pcx", root_ / "Another Long Name.pcx");
+  fs::last_write_time(root_, ahead);
+  EXPECT_EQ(ReadDos("ALONGN~1.PCX"), "<fail>");
+  EXPECT_EQ(ReadDos("ANOTHE~1.PCX"), "1");
+  EXPECT_EQ(Names("*.PCX", 0), std::vector<std::string>{"ANOTHE~1.PCX"});
+}
+
+// A folder whose stamp moved by less than a second has changed: its kept
+// listing is read again.
+TEST_F(PathsTest, AStampThatMovesWithinItsSecondIsAChange) {
+  MakeFile("a long name.pcx", "1");
+  const auto second = std::chrono::time_point_cast<std::chrono::seconds>(fs::last_write_time(root_)) -
+                      std::chrono::hours(1);
+  fs::last_write_time(root_, second + std::chrono::milliseconds(100));
+  ASSERT_EQ(ReadDos("ALONGN~1.PCX"), "1");
+  fs::rename(root_ / "a long name.pcx", root_ / "Another Long Name.pcx");
+  fs::last_write_time(root_, second + std::chrono::milliseconds(700));
+  EXPECT_EQ(ReadDos("ALONGN~1.PCX"), "<fail>");
+  EXPECT_EQ(ReadDos("ANOTHE~1.PCX"), "1");
+}
+
 // After the folder changes, an alias still leads where a new listing would
 // take it: to its name while that stays, to a name that differs from the
 // alias only in case once one comes, to nothing once its name goes.

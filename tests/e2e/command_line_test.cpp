@@ -55,6 +55,7 @@ TEST(CommandLine, UsageListsTheOptions) {
   for (const char* option : {"-h, --help", "-V, --version"}) {
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   }
+  EXPECT_EQ(run.out.find("gawi " GAWI_VERSION "\n"), std::string::npos) << "the version came after the usage";
 }
 
 // The options end the program before it needs a window: asked for one

@@ -257,6 +257,18 @@ TEST(SaveRegion, EscPressedAgainAfterCancellingEnds) {
   EXPECT_EQ(run.status, 0) << run.err;
 }
 
+// The key that ends the failure report is not taken again by the loop: an
+// Esc there leaves the program running until it is pressed anew.
+TEST(SaveRegion, EscThatEndsTheFailureReportDoesNotEndTheProgram) {
+  Sandbox box;
+  const test_support::Run run = box.Gawi(std::string(kStarted) +
+                                "tap F2\nwait 200\ntype a*b\ntap ENTER\nwait 500\ntap ESC 400\nwait 300\n"
+                                "snapshot after.png\ntap ESC\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(CountTones(run, 300), 1);
+  EXPECT_TRUE(fs::exists(box / "after.png")) << "the program ran on after the report";
+}
+
 TEST(SaveRegion, AFailedSaveIsReportedAndLeavesNoFile) {
   Sandbox box;
   // DOS forbids '*' in names: the save cannot be made.
@@ -284,9 +296,10 @@ TEST(SaveRegion, NamesThatNoDosFileCanHaveAreRefused) {
     const char* typed;
     bool saved;
   };
+  // The field takes twelve characters: the thirteenth, f, is refused.
   const Case cases[] = {{"sub\\", false}, {"c:.x", false}, {".pcx", false}, {"  ", false},
                         {" ab", false},    {"a b", false},  {"nodir\\q", false}, {"sub\\q", true},
-                        {"sub/r.bmp", true}};
+                        {"sub/r.bmp", true}, {"sub\\..\\abcdef", true}};
   std::string script = kStarted;
   int refused = 0;
   for (const Case& c : cases) {
@@ -303,7 +316,7 @@ TEST(SaveRegion, NamesThatNoDosFileCanHaveAreRefused) {
     if (entry.is_regular_file() && name[0] != '.') written.push_back(name);  // not the run's own files
   }
   std::sort(written.begin(), written.end());
-  EXPECT_EQ(written, (std::vector<std::string>{"sub/Q.PCX", "sub/R.PCX"}));
+  EXPECT_EQ(written, (std::vector<std::string>{"ABCDE.PCX", "sub/Q.PCX", "sub/R.PCX"}));
 }
 
 TEST(LoadPicture, ChooserLoadsEntersDirectoriesAndDeletes) {
@@ -388,6 +401,20 @@ TEST(Help, ShowsTheHelpPictureUntilANewKeyAndRestoresTheColours) {
   }
   EXPECT_EQ(box.Snapshot("still.png").rgb, shown.rgb) << "releasing F1 does not end the help screen";
   EXPECT_EQ(box.Snapshot("after.png").rgb, box.Snapshot("before.png").rgb);
+}
+
+// A key held since it left the help screen does not act when the loop
+// resumes; pressed again, it does.
+TEST(Help, TheKeyThatLeftItActsOnlyWhenPressedAgain) {
+  Sandbox box;
+  const test_support::Run run = box.Gawi(std::string(kStarted) +
+                                "snapshot before.png\ntap F1\nwait 1000\ndown F2\nwait 1500\n"
+                                "snapshot resumed.png\nup F2\nwait 300\n"
+                                "tap F2\nwait 300\ntap ESC\nwait 300\ntap ESC\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(box.Snapshot("resumed.png").rgb, box.Snapshot("before.png").rgb) << "no dialog while F2 is held";
+  EXPECT_EQ(CountTones(run, 2000), 1);
+  EXPECT_EQ(CountTones(run, 3000), 1) << "F2 pressed again opened the save dialog";
 }
 
 }  // namespace

@@ -37,6 +37,8 @@ TEST(Mouse, ButtonsDrawAndCarryTheBox) {
        "release LEFT\n", 50, 60, 100, 100},
       {"a drag quicker than a pass of the loop", "move 10 20\npress LEFT\nmove 30 25\nrelease LEFT\n", 10, 20,
        30, 25},
+      {"the box ends where the button was let go, not where the pointer went on to",
+       "move 10 20\npress LEFT\nmove 30 25\nrelease LEFT\nmove 200 150\n", 10, 20, 30, 25},
       {"the keys go on working on a drawn box",
        "move 40 30\npress LEFT\nmove 100 80\nwait 50\nrelease LEFT\nwait 150\ndown LCTRL\ntap RIGHT 5\n"
        "up LCTRL\nwait 150\ntap DOWN 5\nwait 150\n",
@@ -44,6 +46,8 @@ TEST(Mouse, ButtonsDrawAndCarryTheBox) {
       {"right drag carries the box, its size kept",
        "move 5 5\npress RIGHT\nwait 50\nmove 60 30\nwait 50\nmove 105 55\nwait 50\nrelease RIGHT\n", 100, 50,
        115, 81},
+      {"a click inside the save dialog is not for the box",
+       "tap F2\nwait 200\nmove 200 150\npress LEFT\nrelease LEFT\nwait 100\ntap ESC\nwait 300\n", 0, 0, 15, 31},
       {"a pointer moved without a button changes nothing", "move 200 150\nwait 200\nmove 10 10\n", 0, 0, 15,
        31},
   };
@@ -59,6 +63,19 @@ TEST(Mouse, ButtonsDrawAndCarryTheBox) {
     EXPECT_EQ(header.x2, c.right);
     EXPECT_EQ(header.y2, c.bottom);
   }
+}
+
+// Clicks and drags made during the start-up fade belonged to the start-up.
+TEST(Mouse, ClicksOfTheFadeDoNotAct) {
+  Sandbox box;
+  const test_support::Run run = box.Gawi("wait 300\nmove 200 150\npress LEFT\nmove 250 180\nrelease LEFT\n"
+                                "press RIGHT\nmove 100 100\nrelease RIGHT\nwait 1200\n" + SaveAs("m") + "tap ESC\n");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const PCXHEADER header = Header(box / "M.PCX");
+  EXPECT_EQ(header.x1, 0);
+  EXPECT_EQ(header.y1, 0);
+  EXPECT_EQ(header.x2, 15);
+  EXPECT_EQ(header.y2, 31);
 }
 
 // While the left button is held the XOR box and the read-out follow the

@@ -104,6 +104,14 @@ TEST(Sheet, TabAndShiftTabStepOverTheEdges) {
       {"wider than what is left", Arrow("RIGHT", 310), kTab, 6, 32, 21, 63},
       {"back past the left edge", Arrow("DOWN", 32), kShiftTab, 304, 0, 319, 31},
       {"back from the first tile to the last", "", kShiftTab, 304, 160, 319, 191},
+      // Shift+Tab typed faster than a pass, with either Shift, or Shift held
+      // since passes before.
+      {"quick left Shift+Tab", Arrow("DOWN", 32), "down LSHIFT\ntap TAB 5\nup LSHIFT\nwait 200\n", 304, 0, 319, 31},
+      {"quick right Shift+Tab", Arrow("DOWN", 32), "down RSHIFT\ntap TAB 5\nup RSHIFT\nwait 200\n", 304, 0, 319, 31},
+      {"left Shift held before Tab", Arrow("DOWN", 32), "down LSHIFT\nwait 300\ntap TAB\nwait 200\nup LSHIFT\n",
+       304, 0, 319, 31},
+      {"right Shift held before Tab", Arrow("DOWN", 32), "down RSHIFT\nwait 300\ntap TAB\nwait 200\nup RSHIFT\n",
+       304, 0, 319, 31},
       {"on from the last tile to the first", Arrow("RIGHT", 304) + Arrow("DOWN", 160), kTab, 0, 0, 15, 31},
       {"inside out: steps by its width", Arrow("RIGHT", 100) + Resize("LEFT", 31), kTab, 101, 0, 117, 31},
       {"320 wide: down a row", Resize("RIGHT", 304), kTab, 0, 32, 319, 63},
@@ -141,6 +149,11 @@ TEST(Sheet, UpAndDownCountTheNameInTheSaveDialog) {
   EXPECT_FALSE(fs::exists(box / "X.PCX"));
   EXPECT_TRUE(fs::exists(box / "ABCDEFG9.PCX"));
   EXPECT_EQ(CountTones(run, 200), 1) << "the count that did not fit";
+  for (const test_support::Tone& tone : run.tones) {
+    if (tone.hz == 200) {
+      EXPECT_EQ(tone.duration_ms, 60u) << "a short tone";
+    }
+  }
 }
 
 }  // namespace

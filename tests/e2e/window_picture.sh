@@ -44,6 +44,12 @@ for probe in "240 60 srgb(40,202,40)" "80 150 srgb(40,40,202)" "240 150 srgb(223
   got=$(colour "$1" "$2")
   [ "$got" = "$3" ] || { echo "FAILED: ($1, $2) shows $got, not $3"; status=1; }
 done
+# The window is named after the picture it shows.
+name=$(xdotool getwindowname "$window")
+case "$name" in
+  *four.png) ;;
+  *) echo "FAILED: the window is named \"$name\""; status=1 ;;
+esac
 xdotool key --window "$window" Escape
 wait $pid
 [ $? -eq 0 ] || { echo "FAILED: gawi did not end normally"; status=1; }

@@ -32,6 +32,12 @@ using test_support::WriteHostText;
 
 constexpr int kX = 100;
 constexpr int kY = 50;
+// What the box covers, its shadow included, from its corner: the folder's
+// field stands 12 pixels above it, the shadow 2 pixels right of and below it.
+constexpr int kBoxLeft = 0;
+constexpr int kBoxTop = -12;
+constexpr int kBoxRight = 122;
+constexpr int kBoxBottom = 128;
 
 // The chooser's colours: DAC entries set up to be the nearest ones.
 constexpr std::uint8_t kBar1 = 1;
@@ -74,9 +80,26 @@ std::ostream& operator<<(std::ostream& out, const Position& p) {
   return out << "(startNum " << p.start << ", crntNum " << p.crnt << ")";
 }
 
+// Every test runs in a process of its own (ctest): this one sees the list
+// and the position as the program starts, before any call.
+TEST(DirBoxState, AnEmptyListWithEntryOneCurrentAtStart) {
+  EXPECT_EQ(numFile, 0);
+  EXPECT_EQ(startNum, 1);
+  EXPECT_EQ(crntNum, 1);
+  for (int i = 0; i < 100; ++i) {
+    for (std::size_t b = 0; b < sizeof dir[i]; ++b) ASSERT_EQ(dir[i][b], 0) << "entry " << i;
+  }
+}
+
 class DirBoxTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { Restart(); }
+
+  void TearDown() override { PopInterrupt(); }
+
+  // A fresh machine with the chooser's colours and the picture behind it,
+  // and the keyboard routine installed; also between the cases of a table.
+  void Restart() {
     pc::testing::Reset();
     pc::BiosSetMode(0x13);
     for (int i = 0; i < 256; ++i) SetDac(static_cast<std::uint8_t>(i), 0, 0, 0);
@@ -91,8 +114,6 @@ class DirBoxTest : public ::testing::Test {
     crntNum = 1;
     SetInterrupt();
   }
-
-  void TearDown() override { PopInterrupt(); }
 
   // Makes the layout under the scratch directory: names ending in "/" are
   // directories. Then the first directory given becomes the working one.
@@ -199,7 +220,7 @@ std::vector<Glyph> Text(const std::string& text, int x, int y) {
   std::vector<Glyph> glyphs = Text(line1, kX + 4, kY + 92);
   const std::vector<Glyph> second = Text(line2, kX + 4, kY + 108);
   glyphs.insert(glyphs.end(), second.begin(), second.end());
-  return AreaShows(glyphs, kX + 1, kY + 91, kX + 119, kY + kDirBoxBottom - 3, kC1, kBar1)
+  return AreaShows(glyphs, kX + 1, kY + 91, kX + 119, kY + kBoxBottom - 3, kC1, kBar1)
          << " (" << line1 << "|" << line2 << ")";
 }
 
@@ -215,27 +236,46 @@ void ExpectWindow(const std::vector<std::string>& rows, int current) {
 ::testing::AssertionResult OnlyTheBoxDrawn() {
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) {
-      const bool box = x >= kX + kDirBoxLeft && x <= kX + kDirBoxRight && y >= kY + kDirBoxTop &&
-                       y <= kY + kDirBoxBottom;
+      const bool box = x >= kX + kBoxLeft && x <= kX + kBoxRight && y >= kY + kBoxTop &&
+                       y <= kY + kBoxBottom;
       if (!box && Pixel(x, y) != kPicture) {
         return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") drawn";
       }
     }
   }
   if (Pixel(kX, kY) != kBorder || Pixel(kX + 120, kY + 90) != kBorder ||
-      Pixel(kX + 120, kY + kDirBoxBottom - 2) != kBorder || Pixel(kX + 1, kY + 1) != kBar1 ||
-      Pixel(kX + kDirBoxRight, kY + kDirBoxBottom) != kBar2 || Pixel(kX + 121, kY) != kPicture) {
+      Pixel(kX + 120, kY + kBoxBottom - 2) != kBorder || Pixel(kX + 1, kY + 1) != kBar1 ||
+      Pixel(kX + kBoxRight, kY + kBoxBottom) != kBar2 || Pixel(kX + 121, kY) != kPicture) {
     return ::testing::AssertionFailure() << "border, panel or shadow wrong";
+  }
+  // The border all round (the folder's field interrupts its top edge), and
+  // the line between the list and the strip under it.
+  const int bottom = kY + kBoxBottom - 2;
+  for (int x = kX; x <= kX + 120; ++x) {
+    const bool field = x >= kX + 6 && x <= kX + 105;
+    for (const int y : {kY, kY + 90, bottom}) {
+      if ((y != kY || !field) && Pixel(x, y) != kBorder) {
+        return ::testing::AssertionFailure() << "border pixel (" << x << ", " << y << ") is " << int{Pixel(x, y)};
+      }
+    }
+  }
+  for (int y = kY; y <= bottom; ++y) {
+    for (const int x : {kX, kX + 120}) {
+      if (Pixel(x, y) != kBorder) {
+        return ::testing::AssertionFailure() << "border pixel (" << x << ", " << y << ") is " << int{Pixel(x, y)};
+      }
+    }
   }
   return ::testing::AssertionSuccess();
 }
 
 TEST_F(DirBoxTest, ListsSubdirectoriesThenMatchingFiles) {
   Layout("SUB", {"SUB/A/", "SUB/B/", "SUB/X.PCX", "SUB/Y.PCX", "SUB/NOTE.TXT", "SUB/.HIDDEN.PCX",
-                 "SUB/A/INNER.PCX"});
+                 "SUB/A/INNER.PCX", "SUB/DIR.PCX/"});
   MakeList("*.pcx");
-  EXPECT_EQ(numFile, 6);
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"<.", "<..", "<A", "<B", "X.PCX", "Y.PCX"}));
+  EXPECT_EQ(numFile, 7);
+  // A directory that matches the mask is listed once, as a directory.
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"<.", "<..", "<A", "<B", "<DIR.PCX", "X.PCX", "Y.PCX"}));
   for (int i = numFile; i < 100; ++i) {
     for (int b = 0; b < 13; ++b) ASSERT_EQ(dir[i][b], 0) << "entry " << i;
   }
@@ -259,6 +299,19 @@ TEST_F(DirBoxTest, FirstCallShowsTheListAndEscLeavesTheBuffer) {
   EXPECT_EQ(Pixel(kX + 50, kY + 3), kBar1);
   EXPECT_EQ(Pixel(kX + 50, kY + 14), kBar1);
   EXPECT_TRUE(OnlyTheBoxDrawn());
+  // The extent filebox.h gives its callers is the drawn one, edge to edge.
+  int left = 319, top = 199, right = 0, bottom = 0;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      if (Pixel(x, y) == kPicture) continue;
+      left = std::min(left, x);
+      top = std::min(top, y);
+      right = std::max(right, x);
+      bottom = std::max(bottom, y);
+    }
+  }
+  EXPECT_EQ((std::vector<int>{left - kX, top - kY, right - kX, bottom - kY}),
+            (std::vector<int>{kDirBoxLeft, kDirBoxTop, kDirBoxRight, kDirBoxBottom}));
   EXPECT_TRUE(pc::testing::Tones().empty());
 }
 
@@ -283,6 +336,7 @@ TEST_F(DirBoxTest, PagingKeysMoveTheWindowAndTheHighlight) {
   std::uint64_t at = 1000;
   for (const Step& s : steps) {
     Tap(at, s.key);
+    RecordAt(at + 5);  // while its tone sounds
     RecordAt(at + kStepMs - 10);
     at += kStepMs;
   }
@@ -290,13 +344,13 @@ TEST_F(DirBoxTest, PagingKeysMoveTheWindowAndTheHighlight) {
   char file[13] = "";
   ASSERT_EQ(Run(file), -1);
 
-  ASSERT_EQ(positions_.size(), std::size(steps));
+  ASSERT_EQ(positions_.size(), 2 * std::size(steps));
   std::vector<unsigned> tones;
   for (const Step& s : steps) {
     if (s.hz != 0) tones.push_back(s.hz);
   }
   for (std::size_t i = 0; i < positions_.size(); ++i) {
-    EXPECT_EQ(positions_[i], steps[i].after) << "after step " << i;
+    EXPECT_EQ(positions_[i], steps[i / 2].after) << "after step " << i / 2 << (i % 2 == 0 ? ", at once" : "");
   }
   std::vector<unsigned> heard;
   for (const pc::testing::Tone& t : pc::testing::Tones()) {
@@ -367,6 +421,9 @@ TEST_F(DirBoxTest, EnterWalksDirectoriesAndReturnsTheChosenFile) {
     EXPECT_EQ(startNum, 1);
     ExpectWindow({"<..>", "P.PCX", "", "", "", "", "", ""}, 0);
   });
+  pc::testing::ScheduleAction(1005, [] {
+    ExpectWindow({"<..>", "P.PCX", "", "", "", "", "", ""}, 0);  // drawn before the tone
+  });
   Tap(1500, kEnter);  // on <.., back up
   Tap(2000, kDown);
   Tap(2500, kDown);
@@ -425,8 +482,48 @@ TEST_F(DirBoxTest, NamesTakeTheNearestColoursOnAnyPalette) {
   EXPECT_TRUE(OnlyTheBoxDrawn());
 }
 
-// A held key acts once per pause: 100 ms for Up and Down, a 10 ms tone and
-// 200 ms for the paging keys.
+// Each colour is the entry nearest to its own target: the panel (0, 0, 50),
+// the shadow (0, 0, 30), the border (20, 20, 64), the names (64, 64, 0) and
+// the highlighted name (64, 64, 64). Entry 9 is the nearest, and it would
+// not be for a target one step off in any component: entry 8 lies beyond
+// the target, or entry 9 lies 99 away, the farthest a colour may be found.
+TEST_F(DirBoxTest, EachColourIsTheEntryNearestItsTarget) {
+  struct Rgb {
+    std::uint8_t r, g, b;
+  };
+  struct Case {
+    const char* what;
+    Rgb entry0, others, entry8, entry9;
+    std::function<::testing::AssertionResult()> shows9;
+  };
+  const auto pixelIs9 = [](int x, int y) {
+    return [x, y] {
+      return Pixel(x, y) == 9 ? ::testing::AssertionSuccess()
+                              : ::testing::AssertionFailure() << "pixel is " << int{Pixel(x, y)};
+    };
+  };
+  const Case cases[] = {
+      {"panel", {63, 63, 0}, {63, 63, 0}, {1, 1, 51}, {0, 0, 48}, pixelIs9(kX + 1, kY + 1)},
+      {"shadow", {63, 63, 0}, {63, 63, 0}, {1, 1, 31}, {0, 0, 28}, pixelIs9(kX + kBoxRight, kY + kBoxBottom)},
+      {"border", {63, 63, 0}, {63, 63, 0}, {63, 63, 0}, {0, 0, 5}, pixelIs9(kX, kY)},
+      {"names", {0, 0, 63}, {0, 0, 50}, {0, 0, 50}, {15, 14, 0}, [] { return RowShows(1, "X.PCX", 9, 1); }},
+      {"highlighted name", {63, 0, 0}, {0, 0, 0}, {0, 0, 0}, {63, 15, 15}, [] { return RowShows(0, "<..>", 9, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    for (int i = 0; i < 256; ++i) SetDac(static_cast<std::uint8_t>(i), c.others.r, c.others.g, c.others.b);
+    SetDac(0, c.entry0.r, c.entry0.g, c.entry0.b);
+    SetDac(8, c.entry8.r, c.entry8.g, c.entry8.b);
+    SetDac(9, c.entry9.r, c.entry9.g, c.entry9.b);
+    Layout("SUB", {"SUB/X.PCX"});
+    Tap(1000, kEsc);
+    char file[13] = "";
+    ASSERT_EQ(Run(file), -1);
+    EXPECT_TRUE(c.shows9());
+  }
+}
+
 // White in entry 0, the highlight bar's colour: the highlighted name takes
 // the entry farthest from it instead, so that it shows.
 TEST_F(DirBoxTest, HighlightedNameShowsWhenWhiteIsEntryZero) {
@@ -444,12 +541,22 @@ TEST_F(DirBoxTest, HighlightedNameShowsWhenWhiteIsEntryZero) {
   EXPECT_TRUE(RowShows(1, "X.PCX", kC1, kBar1));
 }
 
+// A held key acts once per pause: 100 ms for Up and Down, a 10 ms tone and
+// 200 ms for the paging keys.
 TEST_F(DirBoxTest, HeldKeysActOncePerPause) {
   std::vector<std::string> names;
   for (int i = 0; i < 60; ++i) names.push_back("SUB/F" + std::to_string(10 + i) + ".PCX");
   Layout("SUB", names);
   pc::testing::ScheduleKey(1000, kDown, true);
   pc::testing::ScheduleKey(1450, kDown, false);
+  std::vector<std::uint64_t> steps;  // when the current entry moved
+  int last = 0;
+  for (std::uint64_t at = 1000; at < 1500; ++at) {
+    pc::testing::ScheduleAction(at, [&steps, &last, at] {
+      if (last != 0 && crntNum != last) steps.push_back(at);
+      last = crntNum;
+    });
+  }
   RecordAt(1500);
   pc::testing::ScheduleKey(2000, kPgDn, true);
   pc::testing::ScheduleKey(2600, kPgDn, false);
@@ -458,6 +565,8 @@ TEST_F(DirBoxTest, HeldKeysActOncePerPause) {
   ASSERT_EQ(Run(file), -1);
   ASSERT_EQ(positions_.size(), 1u);
   EXPECT_EQ(positions_[0].crnt, 1 + 5) << "down at 1000, 1100, 1200, 1300, 1400";
+  ASSERT_EQ(steps.size(), 5u);
+  for (std::size_t i = 1; i < steps.size(); ++i) EXPECT_EQ(steps[i] - steps[i - 1], 100u);
   std::vector<std::uint64_t> starts;
   for (const pc::testing::Tone& t : pc::testing::Tones()) starts.push_back(t.start_ms);
   ASSERT_EQ(starts.size(), 3u) << "Page Down at 2000, 2210, 2420";
@@ -491,20 +600,113 @@ TEST_F(DirBoxTest, HeldDelRemovesOneFilePerPress) {
   ExpectWindow({"<..>", "<A>", "Z.PCX", "", "", "", "", ""}, 1);
 }
 
-TEST_F(DirBoxTest, DelHeldWhenTheBoxOpensWaitsForANewPress) {
-  Layout("SUB", {"SUB/X.PCX", "SUB/Y.PCX"});
-  crntNum = 2;
-  pc::testing::ScheduleKey(pc::testing::NowMs(), kDel, true);
-  pc::delay(1);
-  ASSERT_EQ(scan[kDel], 1);
-  pc::testing::ScheduleKey(1000, kDel, false);
-  pc::testing::ScheduleAction(1400, [this] { EXPECT_TRUE(fs::exists(root_ / "SUB/X.PCX")); });
-  Tap(1500, kDel);
-  Tap(2000, kEsc);
-  char file[13] = "";
-  ASSERT_EQ(Run(file), -1);
-  EXPECT_FALSE(fs::exists(root_ / "SUB/X.PCX"));
-  EXPECT_TRUE(fs::exists(root_ / "SUB/Y.PCX"));
+// Enter and Del held when the box opens (the key that opened the chooser's
+// caller, say) wait for a new press; on X.PCX that press chooses or removes it.
+TEST_F(DirBoxTest, KeyHeldWhenTheBoxOpensWaitsForANewPress) {
+  struct Case {
+    const char* what;
+    pc::PcKey key;
+    int result;
+    const char* file;
+    bool removed;
+  };
+  const Case cases[] = {{"Del", kDel, -1, "", true}, {"Enter", kEnter, 0, "X.PCX", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    const std::string sub = std::string("SUB_") + c.what;
+    Layout(sub, {sub + "/X.PCX", sub + "/Y.PCX"});
+    crntNum = 2;
+    const std::uint64_t t = pc::testing::NowMs();
+    pc::testing::ScheduleKey(t, c.key, true);
+    pc::delay(1);
+    ASSERT_EQ(scan[c.key], 1);
+    pc::testing::ScheduleKey(t + 1000, c.key, false);
+    bool open = false;
+    pc::testing::ScheduleAction(t + 1400, [&] {
+      open = true;
+      EXPECT_TRUE(fs::exists(root_ / sub / "X.PCX"));
+    });
+    Tap(t + 1500, c.key);
+    Tap(t + 2000, kEsc);
+    char file[13] = "";
+    ASSERT_EQ(Run(file), c.result);
+    EXPECT_TRUE(open) << "the chooser is still open before the new press";
+    EXPECT_STREQ(file, c.file);
+    EXPECT_EQ(fs::exists(root_ / sub / "X.PCX"), !c.removed);
+    EXPECT_TRUE(fs::exists(root_ / sub / "Y.PCX"));
+  }
+}
+
+// Keys held together: each pass acts on the first key of Esc, Down, Up,
+// Page Down, Page Up, End, Home, Enter, Del whose move can be made there.
+// The keyboard sends one key a millisecond, so the keys are marked held in
+// the key-down table at one moment, and cleared 50 ms later, before a
+// second pass.
+TEST_F(DirBoxTest, KeysHeldTogetherActInTheirOrder) {
+  struct Case {
+    const char* what;
+    Position from;
+    std::vector<pc::PcKey> keys;
+    Position after;
+    std::vector<unsigned> tones;
+    const char* chosen;   // nullptr: Esc ends the chooser
+    const char* removed;  // nullptr: every file stays
+  };
+  const Case cases[] = {
+      {"Esc before Down", {1, 1}, {kDown, kEsc}, {1, 1}, {}, nullptr, nullptr},
+      {"Esc before Enter", {1, 3}, {kEnter, kEsc}, {1, 3}, {}, nullptr, nullptr},
+      {"Down before Up", {1, 5}, {kUp, kDown}, {1, 6}, {}, nullptr, nullptr},
+      {"Up, with Down on the last entry", {12, 19}, {kUp, kDown}, {12, 18}, {}, nullptr, nullptr},
+      {"Up before Page Down", {1, 5}, {kPgDn, kUp}, {1, 4}, {}, nullptr, nullptr},
+      {"Page Down, with Up on entry 1", {1, 1}, {kPgDn, kUp}, {9, 9}, {3000}, nullptr, nullptr},
+      {"Page Down before Page Up", {1, 5}, {kPgUp, kPgDn}, {9, 13}, {3000}, nullptr, nullptr},
+      {"Page Up before End", {9, 13}, {kEnd, kPgUp}, {1, 5}, {4000}, nullptr, nullptr},
+      {"End, with Page Up on entry 1", {1, 1}, {kEnd, kPgUp}, {12, 19}, {3000}, nullptr, nullptr},
+      {"End before Home", {1, 5}, {kHome, kEnd}, {12, 19}, {3000}, nullptr, nullptr},
+      {"Home before Enter", {1, 3}, {kEnter, kHome}, {1, 1}, {4000}, nullptr, nullptr},
+      {"Enter, with Home on entry 1", {1, 1}, {kEnter, kHome}, {1, 1}, {2000}, nullptr, nullptr},
+      {"Enter before Del", {1, 3}, {kDel, kEnter}, {1, 3}, {}, "F11.PCX", nullptr},
+      {"Down before Del", {1, 3}, {kDel, kDown}, {1, 4}, {}, nullptr, nullptr},
+      {"Del, with Down on the last entry", {12, 19}, {kDel, kDown}, {12, 19}, {}, nullptr, "F27.PCX"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    const std::string sub = "SUB" + std::to_string(&c - cases);
+    std::vector<std::string> names;
+    for (int i = 0; i < 18; ++i) names.push_back(sub + "/F" + std::to_string(10 + i) + ".PCX");
+    Layout(sub, names);
+    startNum = c.from.start;
+    crntNum = c.from.crnt;
+    const std::uint64_t t = pc::testing::NowMs() + 100;
+    const auto hold = [&c](std::uint8_t held) {
+      return [&c, held] {
+        for (const pc::PcKey key : c.keys) scan[key] = held;
+      };
+    };
+    pc::testing::ScheduleAction(t, hold(1));
+    pc::testing::ScheduleAction(t + 50, hold(0));
+    RecordAt(t + 1000);
+    char file[13] = "";
+    const int result = Run(file);
+    EXPECT_EQ(result, c.chosen == nullptr ? -1 : 0);
+    EXPECT_STREQ(file, c.chosen == nullptr ? "" : c.chosen);
+    if (c.chosen == nullptr && c.keys.back() != kEsc) {
+      ASSERT_EQ(positions_.size(), 1u);
+      EXPECT_EQ(positions_[0], c.after);
+    } else {
+      EXPECT_EQ((Position{startNum, crntNum}), c.after);
+    }
+    positions_.clear();
+    std::vector<unsigned> heard;
+    for (const pc::testing::Tone& tone : pc::testing::Tones()) heard.push_back(tone.hz);
+    EXPECT_EQ(heard, c.tones);
+    for (int i = 0; i < 18; ++i) {
+      const std::string name = "F" + std::to_string(10 + i) + ".PCX";
+      EXPECT_EQ(fs::exists(root_ / sub / name), c.removed == nullptr || name != c.removed) << name;
+    }
+  }
 }
 
 // Enter acts once per press: held, it enters a directory and no more (the
@@ -559,6 +761,96 @@ TEST_F(DirBoxTest, ShowsTheFolderAndTheCurrentEntrysOwnName) {
   EXPECT_TRUE(OnlyTheBoxDrawn());
 }
 
+// A name too long for the strip's two lines shows as much as they hold.
+TEST_F(DirBoxTest, TheStripCutsALongNameAfterTwoLines) {
+  Layout("SUB", {"SUB/The quick brown fox jumps over the lazy dog.pcx"});
+  crntNum = 2;
+  pc::testing::ScheduleAction(500, [] { EXPECT_TRUE(LongNameShows("The quick brow", "n fox jumps ov")); });
+  Tap(1000, kEsc);
+  char file[13] = "";
+  ASSERT_EQ(Run(file), -1);
+  EXPECT_TRUE(OnlyTheBoxDrawn());
+}
+
+// The folder's name stays inside its field whatever the Latin spacing: at
+// 9 pixels a character, ten of them.
+TEST_F(DirBoxTest, TheFolderNameIsCutToItsFieldAtAnySpacing) {
+  Layout("abcdefghijklmn", {});
+  const std::int16_t spacing = engDx;
+  engDx = 9;
+  std::vector<Glyph> glyphs;
+  for (int i = 0; i < 10; ++i) glyphs.push_back({static_cast<unsigned char>('a' + i), kX + 8 + 9 * i, kY - 12});
+  pc::testing::ScheduleAction(500, [&glyphs] {
+    EXPECT_TRUE(AreaShows(glyphs, kX + 6, kY - 12, kX + 105, kY - 1, kC1, kBar1));
+  });
+  Tap(1000, kEsc);
+  char file[13] = "";
+  const int result = Run(file);
+  engDx = spacing;
+  EXPECT_EQ(result, -1);
+}
+
+// A Korean character takes 16 pixels, a Latin one 8, and a line of the
+// strip (112 pixels) is never cut inside a Korean character. The strip
+// shows the name's glyphs, line by line, in exactly these cells: each lit,
+// nothing lit outside them.
+TEST_F(DirBoxTest, TheStripWrapsKoreanNamesByWholeCharacters) {
+  struct Case {
+    const char* what;
+    std::string name;
+    std::string line1, line2;  // 'K' a Korean cell, 'L' a Latin one
+  };
+  const std::string ten = "\xEA\xB0\x80\xEB\x82\x98\xEB\x8B\xA4\xEB\x9D\xBC\xEB\xA7\x88"
+                          "\xEB\xB0\x94\xEC\x82\xAC\xEC\x95\x84\xEC\x9E\x90\xEC\xB0\xA8";
+  const std::string seven = ten.substr(0, 21);
+  std::string kaes;
+  for (int i = 0; i < 10; ++i) kaes += "\xEA\xB0\x9C";  // ten times the syllable of Johab code 8881h
+  const Case cases[] = {
+      {"seven syllables fill a line", ten + ".pcx", "KKKKKKK", "KKKLLLL"},
+      {"the seventh does not fit after a letter", "a" + seven + ".pcx", "LKKKKKK", "KLLLL"},
+      // Second bytes from 80h up: a character must be taken from its first byte.
+      {"syllables whose second byte looks like a first", kaes + ".pcx", "KKKKKKK", "KKKLLLL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    const std::string sub = std::string("SUB") + std::to_string(&c - cases);
+    Layout(sub, {sub + "/" + c.name});
+    crntNum = 2;
+    pc::testing::ScheduleAction(500, [&c] {
+      std::vector<std::vector<bool>> cell(200, std::vector<bool>(320, false));
+      int lines = 0;
+      for (const std::string& line : {c.line1, c.line2}) {
+        int x = kX + 4;
+        const int y = kY + 92 + 16 * lines++;
+        for (const char kind : line) {
+          const int width = kind == 'K' ? 16 : 8;
+          int lit = 0;
+          for (int dy = 0; dy < 16; ++dy) {
+            for (int dx = 0; dx < width; ++dx) {
+              cell[y + dy][x + dx] = true;
+              lit += Pixel(x + dx, y + dy) == kC1 ? 1 : 0;
+            }
+          }
+          EXPECT_GT(lit, 0) << "cell at (" << x << ", " << y << ")";
+          x += width;
+        }
+      }
+      for (int y = kY + 91; y <= kY + kBoxBottom - 3; ++y) {
+        for (int x = kX + 1; x <= kX + 119; ++x) {
+          if (!cell[y][x]) {
+            EXPECT_EQ(Pixel(x, y), kBar1) << "(" << x << ", " << y << ")";
+          }
+        }
+      }
+    });
+    Tap(1000, kEsc);
+    char file[13] = "";
+    ASSERT_EQ(Run(file), -1);
+    EXPECT_TRUE(OnlyTheBoxDrawn());
+  }
+}
+
 // However deep the folder lies, its own name stands on the frame.
 TEST_F(DirBoxTest, ShowsTheFolderOfADeepPath) {
   std::string deep;
@@ -566,6 +858,15 @@ TEST_F(DirBoxTest, ShowsTheFolderOfADeepPath) {
   deep += "PICTURES";
   Layout(deep, {deep + "/KITE.PCX"});
   pc::testing::ScheduleAction(500, [] { EXPECT_TRUE(FolderShows("PICTURES")); });
+  Tap(1000, kEsc);
+  char file[13] = "";
+  ASSERT_EQ(Run(file), -1);
+}
+
+// The drive's root has no last part: the field names it C:\.
+TEST_F(DirBoxTest, ShowsTheRootByItsDrive) {
+  ASSERT_EQ(pc::chdir("C:\\"), 0);
+  pc::testing::ScheduleAction(500, [] { EXPECT_TRUE(FolderShows("C:\\")); });
   Tap(1000, kEsc);
   char file[13] = "";
   ASSERT_EQ(Run(file), -1);
@@ -580,7 +881,7 @@ TEST_F(DirBoxTest, KoreanNamesAreToldApartInTheStrip) {
   std::vector<std::vector<std::uint8_t>> strips;
   const auto strip = [&strips] {
     std::vector<std::uint8_t> pixels;
-    for (int y = kY + 91; y <= kY + kDirBoxBottom - 3; ++y) {
+    for (int y = kY + 91; y <= kY + kBoxBottom - 3; ++y) {
       for (int x = kX + 1; x <= kX + 119; ++x) pixels.push_back(Pixel(x, y));
     }
     strips.push_back(pixels);
@@ -674,15 +975,138 @@ TEST_P(ListedFileTest, DelAndEnterActOnlyOnTheListedFile) {
   for (const auto& e : fs::directory_iterator(d)) kept.push_back(e.path().filename().string());
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(kept, c.kept);
-  std::vector<unsigned> heard;
-  for (const pc::testing::Tone& t : pc::testing::Tones()) heard.push_back(t.hz);
-  EXPECT_EQ(heard, c.refused ? std::vector<unsigned>{300} : std::vector<unsigned>{});
+  std::vector<std::pair<unsigned, std::uint64_t>> heard;
+  for (const pc::testing::Tone& t : pc::testing::Tones()) heard.emplace_back(t.hz, t.duration_ms);
+  EXPECT_EQ(heard, (c.refused ? std::vector<std::pair<unsigned, std::uint64_t>>{{300, 250}}
+                              : std::vector<std::pair<unsigned, std::uint64_t>>{}));
   EXPECT_EQ(crntNum, 2);
   EXPECT_TRUE(OnlyTheBoxDrawn());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ListedFileTest, ::testing::ValuesIn(kListedFileCases),
                          [](const ::testing::TestParamInfo<ListedFileCase>& p) { return p.param.what; });
+
+// Removing the last entry leaves the highlight where it was, on the empty
+// entry past the new end: it shows no name, Down does nothing there and
+// Enter returns an empty name.
+TEST_F(DirBoxTest, DelOnTheLastEntryLeavesTheHighlightPastTheEnd) {
+  Layout("SUB", {"SUB/a long name.pcx", "SUB/X.PCX"});
+  crntNum = 3;  // X.PCX, after ALONGN~1.PCX
+  pc::testing::ScheduleAction(500, [] { EXPECT_TRUE(LongNameShows("X.PCX", "")); });
+  Tap(1000, kDel);
+  pc::testing::ScheduleAction(1400, [] {
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"<.", "<..", "ALONGN~1.PCX"}));
+    ExpectWindow({"<..>", "ALONGN~1.PCX", "", "", "", "", "", ""}, 2);
+    EXPECT_TRUE(LongNameShows("", ""));
+  });
+  Tap(1500, kDown);
+  Tap(2000, kEnter);
+  char file[13] = "KEEP";
+  EXPECT_EQ(Run(file), 0);
+  EXPECT_STREQ(file, "");
+  EXPECT_EQ(crntNum, 3);
+  EXPECT_EQ(startNum, 1);
+  EXPECT_FALSE(fs::exists(root_ / "SUB/X.PCX"));
+  EXPECT_TRUE(fs::exists(root_ / "SUB/a long name.pcx"));
+}
+
+// A click at screen pixel (x, y) at time `at`.
+void ClickAt(std::uint64_t at, int x, int y) {
+  pc::testing::ScheduleAction(at, [x, y] {
+    pc::detail::PostMouseMove(x, y);
+    pc::detail::PostMouseButton(pc::kMouseLeft, true);
+    pc::detail::PostMouseButton(pc::kMouseLeft, false);
+  });
+}
+
+// The rows of the first window over `files` files F10.PCX, F11.PCX, ...
+std::vector<std::string> FirstWindow(int files) {
+  std::vector<std::string> rows = {"<..>"};
+  for (int i = 0; i < 7; ++i) rows.push_back(i < files ? "F" + std::to_string(10 + i) + ".PCX" : "");
+  return rows;
+}
+
+// A click makes the entry under it the current one: the rows' bands from
+// x + 2 to x + 114, each 10 pixels from y + 4, and only rows that hold an
+// entry. Elsewhere it changes nothing.
+TEST_F(DirBoxTest, AClickHighlightsTheEntryUnderIt) {
+  struct Case {
+    const char* what;
+    int files;
+    int crnt;  // before the click
+    int x, y;
+    int after;
+  };
+  const Case cases[] = {
+      {"top left corner of row 0", 18, 5, kX + 2, kY + 4, 1},
+      {"left of the rows", 18, 5, kX + 1, kY + 4, 5},
+      {"bottom right corner of row 0", 18, 5, kX + 114, kY + 13, 1},
+      {"right of the rows", 18, 5, kX + 115, kY + 13, 5},
+      {"above the rows", 18, 5, kX + 50, kY + 3, 5},
+      {"top of row 1", 18, 5, kX + 50, kY + 14, 2},
+      {"bottom of row 7", 18, 5, kX + 50, kY + 83, 8},
+      {"below the rows", 18, 5, kX + 50, kY + 84, 5},
+      {"the last entry's row", 3, 2, kX + 50, kY + 43, 4},
+      {"a row past the list's end", 3, 2, kX + 50, kY + 44, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    const std::string sub = "SUB" + std::to_string(&c - cases);
+    std::vector<std::string> names;
+    for (int i = 0; i < c.files; ++i) names.push_back(sub + "/F" + std::to_string(10 + i) + ".PCX");
+    Layout(sub, names);
+    crntNum = c.crnt;
+    ClickAt(1000, c.x, c.y);
+    Tap(1500, kEsc);
+    char file[13] = "";
+    ASSERT_EQ(Run(file), -1);
+    EXPECT_EQ(crntNum, c.after);
+    EXPECT_EQ(startNum, 1);
+    ExpectWindow(FirstWindow(c.files), c.after - 1);
+  }
+}
+
+// A second click on the same entry within 8 timer ticks acts as Enter. The
+// first click is at 1000 ms, in tick 18; tick 26 runs from 1428 ms to
+// 1483 ms.
+TEST_F(DirBoxTest, ADoubleClickIsTwoClicksOnOneEntryWithinEightTicks) {
+  struct Case {
+    const char* what;
+    std::uint64_t second;  // ms
+    int y;                 // of the second click
+    int result;
+  };
+  const Case cases[] = {
+      {"eight ticks later", 1480, kY + 25, 0},
+      {"nine ticks later", 1490, kY + 25, -1},
+      {"on another entry", 1100, kY + 35, -1},
+      {"beside the list", 1100, kY + 95, -1},
+  };
+  // Two clicks beside the list are no double click either.
+  {
+    SCOPED_TRACE("twice beside the list");
+    Layout("SUB", {"SUB/F10.PCX"});
+    ClickAt(1000, kX + 50, kY + 95);
+    ClickAt(1100, kX + 50, kY + 95);
+    Tap(1500, kEsc);
+    char file[13] = "";
+    EXPECT_EQ(Run(file), -1);
+    EXPECT_EQ(fs::current_path(), root_ / "SUB");
+    EXPECT_TRUE(pc::testing::Tones().empty());
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    Layout("SUB", {"SUB/F10.PCX", "SUB/F11.PCX", "SUB/F12.PCX"});
+    ClickAt(1000, kX + 50, kY + 25);  // F11.PCX
+    ClickAt(c.second, kX + 50, c.y);
+    Tap(2500, kEsc);
+    char file[13] = "";
+    EXPECT_EQ(Run(file), c.result);
+    EXPECT_STREQ(file, c.result == 0 ? "F11.PCX" : "");
+  }
+}
 
 // The entry of a link is the link: one to a read-only file is removed, and
 // the file stays.

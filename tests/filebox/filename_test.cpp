@@ -105,6 +105,8 @@ TEST(Cap, UpperCasesLatinLettersAndLeavesKoreanAlone) {
       {"", ""},
       // Johab 0x88 0x61 and 0x8B 0x7A: second bytes that look like a and z.
       {"\x88\x61" "a\x8B\x7A" "z", "\x88\x61" "A\x8B\x7A" "Z"},
+      // Every byte from 80h starts a two-byte character, FFh too.
+      {"\x80" "a" "b\xFF" "c" "d", "\x80" "a" "B\xFF" "c" "D"},
       // A lead byte at the very end.
       {"ab\x88", "AB\x88"},
   };

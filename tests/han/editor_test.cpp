@@ -5,6 +5,7 @@
 #include "key/key.h"
 #include "platform/pc_keys.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -48,10 +49,10 @@ class EditorTest : public TextTest {
     std::copy(text.begin(), text.end(), buffer_.begin());
     buffer_[text.size()] = 0;
   }
-  std::int16_t Run() {
+  std::int16_t Run(std::span<const Hangul::EditKey> keys = {}, std::int8_t del = 0) {
     // Should the editor never return, this ends it.
     pc::testing::ScheduleTap(pc::testing::NowMs() + 60000, kEsc, 40);
-    const std::int16_t result = han.In(buffer_.data(), len_, kX0, kY0, kCharColor, kBackColor, kCur, 0);
+    const std::int16_t result = han.In(buffer_.data(), len_, kX0, kY0, kCharColor, kBackColor, kCur, del, keys);
     pc::delay(100);  // the key that ended it goes up
     return result;
   }
@@ -72,12 +73,16 @@ class EditorTest : public TextTest {
     pc::testing::ScheduleTap(at, kEnter, 40);
   }
 
-  // The cell index of the cursor bar, from the screen; -1 when none shows.
+  // The cell index of the cursor bar, from the screen; -1 when none shows,
+  // -2 when more than one bar does.
   int Cursor() {
-    for (int x = kX0; x < 320; ++x) {
-      if (At(x, kY0 + kCur) == curColor) return (x - kX0) / 8;
+    std::vector<int> bar;
+    for (int x = 0; x < 320; ++x) {
+      if (At(x, kY0 + kCur) == curColor) bar.push_back(x);
     }
-    return -1;
+    if (bar.empty()) return -1;
+    if (bar.size() != 8 || bar.back() - bar.front() != 7) return -2;
+    return (bar.front() - kX0) / 8;
   }
   // The text pixels on the screen equal those of the text drawn afresh.
   bool Shows(const std::string& text) {
@@ -131,6 +136,9 @@ TEST_F(EditorTest, EditsFromTheProposedText) {
       {"full text: nothing goes at its end", "ABCDEFGH.PCX", 12, {kEnd, kA}, "ABCDEFGH.PCX", 12},
       {"a short field in a buffer of len + 2", "AB", 4, {kX, kZ, kA, kX, kZ}, "XZAX", 4},
       {"Delete at the end of a full short field is an edit", "ABCD", 4, {kDelete, kZ}, "ABCD", 4},
+      {"Left twice leaves one cursor bar", "NAME.PCX", 12, {kLeft, kLeft}, "NAME.PCX", 6},
+      {"End after Home", "NAME.PCX", 12, {kHome, kEnd}, "NAME.PCX", 8},
+      {"Delete at position 12 is no edit", "ABCDEFGH.PCX", 12, {kDelete, kZ}, "Z", 1},
       {"Delete past position 12 of a long field", "ABCDEFGHIJKLMNOP", 20,
        {kEnd, kLeft, kLeft, kDelete}, "ABCDEFGHIJKLMNP", 14},
   };
@@ -152,6 +160,142 @@ TEST_F(EditorTest, EscRestoresTheProposedText) {
   Type({kBackspace, kHome, kZ, kDelete, kEsc});
   EXPECT_EQ(Run(), -1);
   EXPECT_EQ(Text(), "NAME.PCX");
+
+  // A text grown past the proposal: its terminator comes back too.
+  Propose("AB", 12);
+  Type({kEnd, kX, kZ, kA, kEsc});
+  EXPECT_EQ(Run(), -1);
+  EXPECT_EQ(Text(), "AB");
+}
+
+// A held key acts once a pause: its steps lie its pause apart. Home and End
+// have nothing to repeat; a character typed during their pause waits it out.
+TEST_F(EditorTest, EachKeyPausesAfterActing) {
+  const struct {
+    const char* what;
+    std::vector<PcKey> before;
+    PcKey key;
+    bool held;  // else tapped, and Z typed during the pause
+    std::uint64_t pause;
+  } cases[] = {
+      {"Left", {}, kLeft, true, 150},
+      {"Right", {kHome}, kRight, true, 150},
+      {"Backspace", {}, kBackspace, true, 120},
+      {"Delete", {kHome}, kDelete, true, 120},
+      {"Home", {}, kHome, false, 200},
+      {"End", {kHome}, kEnd, false, 200},
+  };
+  for (const auto& k : cases) {
+    ClearFrame();
+    Propose("ABCDEFGHIJ", 12);
+    std::uint64_t t = pc::testing::NowMs() + 10;
+    for (PcKey key : k.before) {
+      pc::testing::ScheduleTap(t, key, 40);
+      t += 300;
+    }
+    if (k.held) {
+      pc::testing::ScheduleKey(t, k.key, true);
+      pc::testing::ScheduleKey(t + 700, k.key, false);
+    } else {
+      pc::testing::ScheduleTap(t, k.key, 40);
+      pc::testing::ScheduleTap(t + 50, kZ, 30);
+    }
+    // The text and cursor every millisecond, and when they changed.
+    std::string last;
+    std::vector<std::uint64_t> steps;
+    for (std::uint64_t ms = t - 1; ms < t + 800; ++ms) {
+      pc::testing::ScheduleAction(ms, [&, ms] {
+        const std::string now = Text() + "|" + std::to_string(Cursor());
+        if (ms >= t && now != last) steps.push_back(pc::testing::NowMs());
+        last = now;
+      });
+    }
+    pc::testing::ScheduleTap(t + 1000, kEnter, 40);
+    EXPECT_EQ(Run(), 0) << k.what;
+    ASSERT_EQ(steps.size(), k.held ? 700 / k.pause + 1 : 2) << k.what;
+    // The pause, and the millisecond of the poll that follows it.
+    for (std::size_t i = 1; i < steps.size(); ++i) {
+      EXPECT_GE(steps[i] - steps[i - 1], k.pause) << k.what;
+      EXPECT_LE(steps[i] - steps[i - 1], k.pause + 1) << k.what;
+    }
+  }
+}
+
+// Keys the caller handles: each press lets the caller's function rewrite the
+// text, which the editor then shows and edits on like a typed text.
+TEST_F(EditorTest, CallersKeysRewriteTheTextAsIfTyped) {
+  const PcKey kUp = KeyNamed("UP"), kDown = KeyNamed("DOWN");
+  // Up cuts the text to its first two characters; Down adds a 9 while it fits.
+  const Hangul::EditKey keys[] = {
+      {static_cast<std::uint8_t>(kUp & 0x7F), [](char* text, std::int16_t) { text[std::min<std::size_t>(std::strlen(text), 2)] = 0; }},
+      {static_cast<std::uint8_t>(kDown & 0x7F),
+       [](char* text, std::int16_t len) {
+         const std::size_t n = std::strlen(text);
+         if (n < static_cast<std::size_t>(len)) text[n] = '9', text[n + 1] = 0;
+       }},
+  };
+  const struct {
+    const char* what;
+    const char* proposed;
+    std::vector<PcKey> keys;
+    const char* text;
+    int cursor;
+  } cases[] = {
+      {"the shorter text, and a character after it", "NAME.PCX", {kUp, kZ}, "NAZ", 3},
+      {"the cursor goes to the end of the new text", "NAME.PCX", {kHome, kUp, kZ}, "NAZ", 3},
+      {"the text's new length", "NAME.PCX", {kUp, kBackspace}, "N", 1},
+      {"once a press, within len", "ABCDEFGHIJ", {kDown, kDown, kDown, kLeft}, "ABCDEFGHIJ99", 11},
+      {"a key nobody asked for is none", "NAME.PCX", {KeyNamed("PGUP"), kZ}, "Z", 1},
+  };
+  for (const auto& k : cases) {
+    ClearFrame();
+    Propose(k.proposed, 12);
+    Type(k.keys);
+    EXPECT_EQ(Run(keys), 0) << k.what;
+    EXPECT_EQ(Text(), k.text) << k.what;
+    EXPECT_EQ(Cursor(), k.cursor) << k.what;
+    EXPECT_TRUE(Shows(k.text)) << k.what << ": the screen shows the text";
+    EXPECT_TRUE(GuardIntact()) << k.what;
+  }
+
+  // Esc still brings the proposal back.
+  Propose("NAME.PCX", 12);
+  Type({kUp, kEsc});
+  EXPECT_EQ(Run(keys), -1);
+  EXPECT_EQ(Text(), "NAME.PCX");
+}
+
+// The area cleared before the text is drawn again: from (x, y + del), as wide
+// as the text before the edit plus one cell, yEsize + 3 rows high. A blank
+// font leaves only the cleared area and the cursor bar on the picture.
+TEST_F(EditorTest, ClearedFieldIsAsWideAsTheTextBeforeTheEdit) {
+  constexpr unsigned char kPicture = 44;
+  const struct {
+    const char* what;
+    const char* proposed;
+    std::vector<PcKey> keys;
+    int right;   // last column cleared
+    int cursor;  // the cursor bar's cell
+  } cases[] = {
+      {"two characters typed into an empty field", "", {kZ, kA}, 141, 2},
+      {"Backspace at the end of two", "AB", {kBackspace}, 149, 1},
+      {"Delete at the start of three", "ABC", {kHome, kDelete}, 157, 0},
+  };
+  std::memset(english, 0, sizeof english);
+  for (const auto& k : cases) {
+    std::fill_n(Frame(), pc::kFrameBytes, kPicture);
+    Propose(k.proposed, 12);
+    Type(k.keys);
+    EXPECT_EQ(Run({}, 2), 0) << k.what;
+    const int barLeft = kX0 + 8 * k.cursor;
+    for (int y = 90; y < 120; ++y) {
+      for (int x = 115; x < 175; ++x) {
+        const bool bar = x >= barLeft && x < barLeft + 8 && (y == 107 || y == 108);
+        const bool cleared = x >= kX0 && x <= k.right && y >= 101 && y <= 111;
+        ASSERT_EQ(At(x, y), bar ? curColor : cleared ? kBackColor : kPicture) << k.what << ": " << x << "," << y;
+      }
+    }
+  }
 }
 
 TEST_F(EditorTest, HeldLeftStepsEvery150Milliseconds) {
@@ -170,8 +314,8 @@ TEST_F(EditorTest, HeldLeftStepsEvery150Milliseconds) {
   EXPECT_EQ(Text(), "ABCDE");
 }
 
-// Held Backspace removes a character every 120 ms; after Home the editor
-// pauses 200 ms, so a Right tapped and released within that is not seen.
+// Held Backspace removes a character every 120 ms; after Home or End the
+// editor pauses 200 ms, so a key tapped and released within that is not seen.
 TEST_F(EditorTest, EraseAndJumpPauses) {
   Propose("ABCDEFGHIJ", 12);
   std::uint64_t t0 = pc::testing::NowMs() + 10;
@@ -187,6 +331,17 @@ TEST_F(EditorTest, EraseAndJumpPauses) {
   pc::testing::ScheduleTap(t0 + 400, kEnter, 40);
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Cursor(), 0);
+
+  // End, then a Left within the pause and one after it: one step back.
+  Propose("ABCDE", 12);
+  t0 = pc::testing::NowMs() + 10;
+  pc::testing::ScheduleTap(t0, kHome, 40);
+  pc::testing::ScheduleTap(t0 + 300, kEnd, 40);
+  pc::testing::ScheduleTap(t0 + 300 + 160, kLeft, 30);
+  pc::testing::ScheduleTap(t0 + 300 + 220, kLeft, 30);
+  pc::testing::ScheduleTap(t0 + 800, kEnter, 40);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Cursor(), 4);
 }
 
 TEST_F(EditorTest, CharacterTypedWhileLeftIsHeldAtTheStartGoesInAtOnce) {

@@ -140,6 +140,13 @@ TEST_F(LoaderTest, MissingFileSaysSoOnceAndChangesNothing) {
   }
 }
 
+// What a program starts with: the spacing and cells of the built-in fonts,
+// and text written straight onto the VGA frame.
+TEST(TextStateTest, StartValues) {
+  EXPECT_EQ(Now(), (Spacing{16, 0, 16, 16, 8, 0, 8, 8}));
+  EXPECT_EQ(hangulScr, pc::vram);
+}
+
 // ---- The built-in English design ---------------------------------------------
 
 TEST(EnglishDesignTest, EightByEightInTheTopOfEveryCell) {

@@ -142,6 +142,31 @@ TEST_F(CompositionTest, WorkedExamplesAndCodesWithMissingJamo) {
   }
 }
 
+TEST_F(CompositionTest, EveryFieldValueNamesItsJamoOrNone) {
+  // The values of each field that name a jamo, in the order of the jamo in
+  // their part of the font; the fill value and the unused values name none.
+  const std::vector<int> named[3] = {
+      {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20},
+      {3, 4, 5, 6, 7, 10, 11, 12, 13, 14, 15, 18, 19, 20, 21, 22, 23, 26, 27, 28, 29},
+      {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29},
+  };
+  for (int p = 0; p < 3; ++p) {
+    for (int value = 0; value < 32; ++value) {
+      int fields[3] = {1, 2, 1};  // the fill values
+      fields[p] = value;
+      ClearFrame();
+      HanPutXy(static_cast<std::int8_t>(fields[0]), static_cast<std::int8_t>(fields[1]),
+               static_cast<std::int8_t>(fields[2]), 40, 30, 9, 0);
+      const auto at = std::find(named[p].begin(), named[p].end(), value);
+      // A jamo alone is drawn from set 0 of its part.
+      const Drawn expected = at == named[p].end() ? Drawn{} : Drawn{0, static_cast<int>(at - named[p].begin()) + 1};
+      for (int q = 0; q < 3; ++q) {
+        EXPECT_EQ(Part(40, 30, q), q == p ? expected : Drawn{}) << "part " << p << " value " << value;
+      }
+    }
+  }
+}
+
 TEST_F(CompositionTest, FillCodeDrawsNothingOrWithInverseASolidSquare) {
   hanDx = 12, hanDy = 3;
   PutCode(0x8441, 40, 30, 9);
@@ -201,6 +226,13 @@ TEST(EffectTest, OutlineAndShadowStayInsideTheByteAndTheCell) {
       {"shadow, Korean column 7", Shadow, 32, {{5, 7}}, {{6, 7}}},
       {"shadow, Korean column 8", Shadow, 32, {{5, 8}}, {{5, 9}, {6, 8}}},
       {"shadow, Korean bottom row", Shadow, 32, {{15, 3}}, {{15, 4}}},
+      // The first and the last byte of each kind of cell.
+      {"shadow, English top-left", Shadow, 16, {{0, 0}}, {{0, 1}, {1, 0}}},
+      {"shadow, Korean top-left", Shadow, 32, {{0, 0}}, {{0, 1}, {1, 0}}},
+      {"shadow, Korean bottom-right", Shadow, 32, {{15, 15}}, {}},
+      {"outline, Korean top-left", OutLine, 32, {{0, 0}}, {{0, 1}, {1, 0}}},
+      {"outline, Korean bottom-right", OutLine, 32, {{15, 15}}, {{15, 14}, {14, 15}}},
+      {"outline, English bottom-right", OutLine, 16, {{15, 7}}, {{15, 6}, {14, 7}}},
   };
   for (const auto& k : cases) {
     std::vector<unsigned char> cell = CellOf(k.chars, k.glyph);

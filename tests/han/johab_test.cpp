@@ -58,8 +58,33 @@ TEST(JohabTest, KnownCodes) {
       {U'ㄳ', 0x8444},  // a compound consonant exists only as a final
       {U'ㅎ', 0xD041}, {U'ㅣ', 0x87A1}, {U'ㅄ', 0x8454},
       {U'\u3164', 0x8441},  // the Hangul filler: all three fields filled
-      {U'A', 'A'}, {U'\n', '\n'},
+      {U'A', 'A'}, {U'\n', '\n'}, {U'\x7F', 0x7F}, {U'\u0080', 0},  // the last ASCII code and the first beyond it
       {U'é', 0}, {U'漢', 0}, {U'\U0001F600', 0}, {U'\0', 0},
+  };
+  for (const auto& k : cases) {
+    EXPECT_EQ(johab::FromUnicode(k.c), k.code) << std::hex << static_cast<unsigned>(k.c);
+  }
+}
+
+// Every lone jamo: the consonants that can begin a syllable as an initial
+// with fill vowel and fill final, the compound ones as a final after two fill
+// codes, the vowels between fill codes.
+TEST(JohabTest, EveryLoneJamo) {
+  const struct {
+    char32_t c;
+    std::uint16_t code;
+  } cases[] = {
+      {U'ㄱ', 0x8841}, {U'ㄲ', 0x8C41}, {U'ㄳ', 0x8444}, {U'ㄴ', 0x9041}, {U'ㄵ', 0x8446}, {U'ㄶ', 0x8447},
+      {U'ㄷ', 0x9441}, {U'ㄸ', 0x9841}, {U'ㄹ', 0x9C41}, {U'ㄺ', 0x844A}, {U'ㄻ', 0x844B}, {U'ㄼ', 0x844C},
+      {U'ㄽ', 0x844D}, {U'ㄾ', 0x844E}, {U'ㄿ', 0x844F}, {U'ㅀ', 0x8450}, {U'ㅁ', 0xA041}, {U'ㅂ', 0xA441},
+      {U'ㅃ', 0xA841}, {U'ㅄ', 0x8454}, {U'ㅅ', 0xAC41}, {U'ㅆ', 0xB041}, {U'ㅇ', 0xB441}, {U'ㅈ', 0xB841},
+      {U'ㅉ', 0xBC41}, {U'ㅊ', 0xC041}, {U'ㅋ', 0xC441}, {U'ㅌ', 0xC841}, {U'ㅍ', 0xCC41}, {U'ㅎ', 0xD041},
+      {U'ㅏ', 0x8461}, {U'ㅐ', 0x8481}, {U'ㅑ', 0x84A1}, {U'ㅒ', 0x84C1}, {U'ㅓ', 0x84E1}, {U'ㅔ', 0x8541},
+      {U'ㅕ', 0x8561}, {U'ㅖ', 0x8581}, {U'ㅗ', 0x85A1}, {U'ㅘ', 0x85C1}, {U'ㅙ', 0x85E1}, {U'ㅚ', 0x8641},
+      {U'ㅛ', 0x8661}, {U'ㅜ', 0x8681}, {U'ㅝ', 0x86A1}, {U'ㅞ', 0x86C1}, {U'ㅟ', 0x86E1}, {U'ㅠ', 0x8741},
+      {U'ㅡ', 0x8761}, {U'ㅢ', 0x8781}, {U'ㅣ', 0x87A1},
+      // Just outside the jamo: the letters before ㄱ, and the old jamo after the filler.
+      {U'\u3130', 0}, {U'\u3165', 0},
   };
   for (const auto& k : cases) {
     EXPECT_EQ(johab::FromUnicode(k.c), k.code) << std::hex << static_cast<unsigned>(k.c);

@@ -58,13 +58,14 @@ TEST_F(OutTest, MixedStringAdvancesByGlyphKind) {
 }
 
 TEST_F(OutTest, ControlCharactersAreGlyphsToo) {
-  han.Out("\n\t\x01" "A", 0, 0, 7, 2);
-  EXPECT_EQ(crntX, 32);
+  han.Out("\n\t\x01" "A\x7F", 0, 0, 7, 2);  // 7Fh is the last English code
+  EXPECT_EQ(crntX, 40);
   EXPECT_EQ(Snapshot(), Drawn([] {
               EngPutXy(10, 0, 0, 7, 2);
               EngPutXy(9, 8, 0, 7, 2);
               EngPutXy(1, 16, 0, 7, 2);
               EngPutXy('A', 24, 0, 7, 2);
+              EngPutXy(0x7F, 32, 0, 7, 2);
             }));
 }
 
@@ -91,6 +92,15 @@ TEST_F(OutTest, SpacingSetThroughOneObjectIsUsedByAnother) {
               EngPutXy('a', 124, 106, 7, 0);
               PutCode(0x8861, 130, 105, 7);
             }));
+}
+
+TEST_F(OutTest, SingleCharacterFormOnlyAdvancesThePen) {
+  crntX = 100, crntY = 50;
+  engDx = 6, engDy = 2;
+  han.Out(static_cast<std::uint8_t>('A'), 10, 20, 7, 0);
+  EXPECT_EQ(crntX, 106);
+  EXPECT_EQ(crntY, 52);
+  EXPECT_EQ(Snapshot(), Drawn([] { EngPutXy('A', 10, 20, 7, 0); }));
 }
 
 TEST_F(OutTest, SingleCharacterFormContinuesAtThePen) {

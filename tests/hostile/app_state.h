@@ -4,6 +4,7 @@
 
 #include "platform/testing.h"
 #include "app/app.h"
+#include "filebox/filebox.h"
 #include "tests/support/screen_promise.h"
 
 #include <cstring>
@@ -19,6 +20,7 @@ namespace hostile {
 inline void StartApplication(std::vector<unsigned char>& background) {
   pc::testing::Reset();
   SetInterrupt();
+  keyValue = 0;  // no key pressed yet, whatever an earlier run left
   background.assign(pc::kFrameBytes, 0);
   for (int i = 0; i < pc::kFrameBytes; ++i) background[static_cast<std::size_t>(i)] = static_cast<unsigned char>(i % 320 + i / 320 * 3);
   backgrdScr = background.data();
@@ -36,6 +38,9 @@ inline void StartApplication(std::vector<unsigned char>& background) {
   app::y = app::oy = 180;
   app::xSize = app::ySize = 16;
   app::step = 1;
+  startNum = crntNum = 1;  // the chooser's place, kept from call to call
+  app::pictureWidth = 320;
+  app::pictureHeight = 200;
   std::memset(app::infile, 0, sizeof app::infile);
 }
 

@@ -57,6 +57,18 @@ TEST(InterfaceColours, TextDiffersFromItsPanelAndTheBoxShows) {
       {"one grey for everything but red",
        [](int i) { return i == 3 ? Rgb{40, 40, 50} : Rgb{63, 0, 0}; }, 3, kFarthest, kFarthest},
       {"white at entry 0", [](int i) { return i == 0 ? Rgb{63, 63, 63} : Rgb{0, 0, 40}; }, 1, 0, 0},
+      // Each wanted colour's only candidate at distance 99, just inside the
+      // search's reach.
+      {"white only at distance 99",
+       [](int i) { return i == 5 ? Rgb{0, 0, 50} : i == 9 ? Rgb{31, 31, 31} : Rgb{0, 0, 0}; }, 5, 9, 9, 9},
+      {"yellow only at distance 99",
+       [](int i) { return i == 5 ? Rgb{0, 0, 50} : i == 9 ? Rgb{31, 31, 33} : Rgb{0, 0, 0}; }, 5, 9, 9, 9},
+      // One step further, at 100, they are out of reach: entry 0 instead.
+      {"white only at distance 100",
+       [](int i) { return i == 5 ? Rgb{0, 0, 50} : i == 9 ? Rgb{31, 31, 30} : Rgb{0, 0, 0}; }, 5, 9, 0, 9},
+      {"yellow only at distance 100",
+       [](int i) { return i == 5 ? Rgb{0, 0, 50} : i == 9 ? Rgb{31, 31, 34} : Rgb{0, 0, 0}; }, 5, 0, 9, 9},
+      {"dark blue only at distance 99", [](int i) { return i == 5 ? Rgb{0, 49, 0} : Rgb{63, 63, 63}; }, 5, 0, 0, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -268,6 +268,8 @@ TEST(ReplacingAFile, KeepsWhatTheUserHad) {
   const Case cases[] = {
       {"private 0600 stays private", false, 022, old(0600), "PIC.PCX", "PIC.PCX", true, 0600, 0, 0, false, "", ""},
       {"0640 keeps its group", false, 022, old(0640, 0, 100), "PIC.PCX", "PIC.PCX", true, 0640, 0, 100, false, "", ""},
+      {"02664 keeps its set-group-ID bit", false, 022, old(02664, 0, 100), "PIC.PCX", "PIC.PCX", true, 02664, 0, 100,
+       false, "", ""},
       {"0664 keeps its owner and group", false, 022, old(0664, kNobody, kNobody), "PIC.PCX", "PIC.PCX", true, 0664,
        kNobody, kNobody, false, "", ""},
       {"a link stays a link and its target is replaced", false, 022,
@@ -366,6 +368,7 @@ TEST(ReplacingAFile, EveryFailingStepKeepsTheOldFile) {
       {"beside", {"open unnamed", "close"}, false},
       {"beside", {"open unnamed", "rename"}, false},
       {"beside", {"fchmod"}, true},  // the mode cannot be kept: written in place
+      {"beside", {"open unnamed", "fchmod"}, true},
       {"in place", {"truncate"}, false},
       {"in place", {"fsync"}, false},
       {"in place", {"close"}, false},
@@ -379,9 +382,11 @@ TEST(ReplacingAFile, EveryFailingStepKeepsTheOldFile) {
     pc::dos::host::testing::OnReplacementCall([&](const std::string& call) {
       return std::find(c.failing.begin(), c.failing.end(), call) == c.failing.end();
     });
+    const std::size_t descriptors = OpenDescriptors();
     const int result = SaveNoisy(dir.path(), "PIC.PCX");
     pc::dos::host::testing::OnReplacementCall(nullptr);
     EXPECT_EQ(result, c.saved ? 0 : -1);
+    EXPECT_EQ(OpenDescriptors(), descriptors) << "a descriptor stayed open";
     // A failed flush of the directory comes after the rename: the new
     // picture is there, but whether it lasts is not known.
     const bool renamed = c.failing.back() == "fsync directory";
@@ -509,6 +514,33 @@ TEST(ReplacingAFile, TooLargeToKeepIsNotWrittenInPlace) {
   EXPECT_EQ(Leftovers(dir.path()), std::vector<std::string>{});
 }
 
+// The same where the memory to keep the old bytes in runs out: a file of
+// 48 MiB, under an address space limit that leaves 24 MiB free.
+TEST(ReplacingAFile, NotWrittenInPlaceWhereTheMemoryToKeepItRunsOut) {
+  ScratchDir dir;
+  WriteHostFile(dir / "PIC.PCX", kOld);
+  fs::resize_file(dir / "PIC.PCX", 48 << 20);  // sparse beyond the old bytes
+  fs::create_hard_link(dir / "PIC.PCX", dir / "OTHER.PCX");
+  EXPECT_CHILD_HELD(InChild([&] {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    rlim_t used = 0;
+    while (std::getline(status, line)) {
+      if (line.rfind("VmSize:", 0) == 0) used = std::stoull(line.substr(7)) * 1024;
+    }
+    if (used == 0) return kSkipped;
+    const rlimit limit{used + (24 << 20), used + (24 << 20)};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) return kSkipped;
+    return SaveNoisy(dir.path(), "PIC.PCX") == -1 ? 0 : ChildFailure("the save was made");
+  }));
+  EXPECT_EQ(fs::file_size(dir / "PIC.PCX"), 48u << 20);
+  std::ifstream in(dir / "OTHER.PCX", std::ios::binary);
+  Bytes head(kOld.size());
+  in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+  EXPECT_EQ(head, kOld);
+  EXPECT_EQ(Leftovers(dir.path()), std::vector<std::string>{});
+}
+
 // A temporary file that a running save holds, or a fresh one of another
 // program's, is never removed.
 TEST(ReplacingAFile, LiveOrFreshTemporaryFilesStay) {
@@ -529,6 +561,21 @@ TEST(ReplacingAFile, LiveOrFreshTemporaryFilesStay) {
   EXPECT_EQ(ReadHostFile(dir / "GAWI0002.TMP"), Bytes{2});
   EXPECT_EQ(ReadHostFile(dir / "PIC.PCX"), NewPicture());
   EXPECT_EQ(dir.Names().size(), 3u);
+}
+
+// A temporary file that nobody holds is a dead save's once it is a minute
+// old, to the second: the save removes it and takes its name.
+TEST(ReplacingAFile, ATemporaryFileOfAMinuteIsRemoved) {
+  ScratchDir dir;
+  WriteHostFile(dir / "PIC.PCX", kOld);
+  WriteHostFile(dir / "GAWI0001.TMP", {1});
+  const timespec stamp[2] = {{std::time(nullptr) - 60, 0}, {std::time(nullptr) - 60, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "GAWI0001.TMP").c_str(), stamp, 0), 0);
+  pc::dos::host::testing::OnReplacementCall([](const std::string& call) { return call != "open unnamed"; });
+  EXPECT_EQ(SaveNoisy(dir.path(), "PIC.PCX"), 0);
+  pc::dos::host::testing::OnReplacementCall(nullptr);
+  EXPECT_EQ(ReadHostFile(dir / "PIC.PCX"), NewPicture());
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"PIC.PCX"});
 }
 
 // Under a file size limit at every byte of a small picture's file: each save

@@ -11,6 +11,32 @@
 
 namespace {
 
+// Every test runs in a process of its own (ctest), so this one sees the
+// state as the program starts: all zero, and the flags stay zero until the
+// first keyboard interrupt, whatever the BIOS shift state says.
+TEST(KeyState, AllZeroUntilTheFirstInterrupt) {
+  volatile int* const flags[] = {&CTRL, &CTRL_L, &CTRL_R, &ALT,  &ALT_L,  &ALT_R, &SHIFT,
+                                 &SHIFT_L, &SHIFT_R, &CAPS, &SCROLL, &NUM, &INS};
+  EXPECT_EQ(keyValue, 0);
+  for (int k = 0; k < 128; ++k) {
+    EXPECT_EQ(scan[k], 0) << "key " << k;
+    EXPECT_EQ(asc[k], 0) << "key " << k;
+  }
+  for (volatile int* flag : flags) EXPECT_EQ(*flag, 0);
+  EXPECT_EQ(p, &pc::bda.shift_state);
+
+  pc::testing::Reset();
+  pc::bda.shift_state = 0x0060;  // Caps Lock and Num Lock on
+  SetInterrupt();
+  pc::delay(10);
+  for (volatile int* flag : flags) EXPECT_EQ(*flag, 0);
+  pc::testing::ScheduleBytes(pc::testing::NowMs(), {0x1E, 0x9E});
+  pc::delay(3);
+  EXPECT_EQ(CAPS, 0x40);
+  EXPECT_EQ(NUM, 0x20);
+  PopInterrupt();
+}
+
 class HandlerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -192,6 +218,45 @@ TEST_F(HandlerTest, SetInterruptClearsTheTablesAndPopInterruptRestoresTheVector)
   EXPECT_EQ(CAPS, 0x40) << "and the flags";
   EXPECT_EQ(pc::getvect(9), &KeyBoard);
   EXPECT_EQ(old_vector, bios_);
+}
+
+// Every make code marks its own entry and every break code clears it, the
+// first and the last key number too; a break of a key that is not held
+// changes nothing. Installing the routine again clears every entry.
+TEST_F(HandlerTest, EveryKeyNumberHasItsEntryAndSetInterruptClearsThemAll) {
+  std::vector<std::uint8_t> makes, breaks;
+  for (int k = 0; k < 128; ++k) {
+    makes.push_back(static_cast<std::uint8_t>(k));
+    breaks.push_back(static_cast<std::uint8_t>(0x80 + k));
+  }
+  keyValue = 0x55;
+  Send(breaks);
+  for (int k = 0; k < 128; ++k) {
+    EXPECT_EQ(scan[k], 0) << "key " << k;
+    EXPECT_EQ(asc[k], 0) << "key " << k;
+  }
+  EXPECT_EQ(keyValue, 0x55);
+
+  Send(makes);
+  for (int k = 0; k < 128; ++k) {
+    EXPECT_EQ(scan[k], 1) << "key " << k;
+    EXPECT_EQ(asc[k], 1) << "key " << k;
+  }
+  EXPECT_EQ(keyValue, 0x7F);
+  Send(breaks);
+  for (int k = 0; k < 128; ++k) {
+    EXPECT_EQ(scan[k], 0) << "key " << k;
+    EXPECT_EQ(asc[k], 1) << "key " << k;
+  }
+  EXPECT_EQ(keyValue, 0x7F);
+  Send(makes);
+
+  PopInterrupt();
+  SetInterrupt();
+  for (int k = 0; k < 128; ++k) {
+    EXPECT_EQ(scan[k], 0) << "key " << k;
+    EXPECT_EQ(asc[k], 0) << "key " << k;
+  }
 }
 
 TEST_F(HandlerTest, KeyObjectInstallsForItsLifetime) {

@@ -92,6 +92,8 @@ TEST_F(LoadTest, DecodesItems) {
       {"a run longer than a whole line", 2, 3, -1, 1, {0xC5, 0x03, 0x04}, {{3, 3}, {3, 3}, {3, 4}}},
       {"bpl beyond the width: padding is dropped", 3, 2, 4, 1, {0x01, 0x02, 0x03, 0x2E, 0xC4, 0x05},
        {{0x01, 0x02, 0x03}, {0x05, 0x05, 0x05}}},
+      {"a run into the padding stops at the picture's edge", 3, 2, 4, 1, {0x01, 0xC3, 0x02, 0xC4, 0x05},
+       {{0x01, 0x02, 0x02}, {0x05, 0x05, 0x05}}},
       {"bpl below the width: the width is the line", 3, 2, 2, 1, {0x01, 0x02, 0x03, 0x04, 0x05, 0x06},
        {{0x01, 0x02, 0x03}, {0x04, 0x05, 0x06}}},
       {"encoding 0: bytes as they stand", 2, 2, -1, 0, {0xC3, 0xC4, 0xFF, 0x00}, {{0xC3, 0xC4}, {0xFF, 0x00}}},
@@ -131,18 +133,29 @@ TEST_F(LoadTest, ItemsStraddleBlocksAndDecodeAsIfReadWhole) {
 }
 
 TEST_F(LoadTest, LargerPictureIsCutToTheFrame) {
-  // 400 x 250 of one-byte pixels (x ^ y) & 7Fh, padded to bpl 402.
-  Bytes data;
-  for (int y = 0; y < 250; ++y) {
-    for (int x = 0; x < 402; ++x) data.push_back(static_cast<std::uint8_t>(x < 400 ? (x ^ y) & 0x7F : 0xAB));
+  // Pictures of one-byte pixels (x ^ y) & 7Fh, padded to bpl; the largest
+  // file is more than a megabyte, more than the far heap gives in one block.
+  const struct {
+    int w, h, bpl;
+  } sizes[] = {{400, 250, 402}, {1300, 1000, 1300}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(size.w);
+    std::fill(memory.begin(), memory.end(), kKept);
+    pcx.FillRGB(0, 256, 0, 0, 0, 1);
+    Bytes data;
+    for (int y = 0; y < size.h; ++y) {
+      for (int x = 0; x < size.bpl; ++x) data.push_back(static_cast<std::uint8_t>(x < size.w ? (x ^ y) & 0x7F : 0xAB));
+    }
+    HeaderFields fields;
+    fields.bpl = size.bpl;
+    ASSERT_EQ(LoadPicture(size.w, size.h, data, fields), 0);
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < 320; ++x) ASSERT_EQ(At(x, y), (x ^ y) & 0x7F) << x << "," << y;
+    }
+    EXPECT_EQ(pc::testing::Dac(), TrailerDac(PcxTrailer()));
+    EXPECT_EQ(SavedPalette(), TrailerDac(PcxTrailer()));
+    ExpectGuardsIntact();
   }
-  HeaderFields fields;
-  fields.bpl = 402;
-  ASSERT_EQ(LoadPicture(400, 250, data, fields), 0);
-  for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) ASSERT_EQ(At(x, y), (x ^ y) & 0x7F) << x << "," << y;
-  }
-  ExpectGuardsIntact();
 }
 
 TEST_F(LoadTest, DataEndsWhereTheTrailerBegins) {
@@ -160,6 +173,15 @@ TEST_F(LoadTest, DataEndsWhereTheTrailerBegins) {
   std::fill(memory.begin(), memory.end(), kKept);
   ASSERT_EQ(LoadPicture(4, 1, {0x01, 0x02, 0xC2}), 0);
   EXPECT_THAT(Row(0, 0, 5), ElementsAreArray(Bytes{0x01, 0x02, kKept, kKept, kKept}));
+
+  // A file so short that its trailer begins inside the header: no data at all.
+  std::fill(memory.begin(), memory.end(), kKept);
+  Bytes overlap = PcxHeader({0, 0, 3, 3});
+  overlap.resize(800, 0x41);
+  overlap[800 - 769] = 0x0C;  // in the header's unread 16-colour palette
+  ASSERT_EQ(LoadFile(overlap), 0);
+  EXPECT_TRUE(std::all_of(memory.begin(), memory.end(), [](auto c) { return c == kKept; }));
+  EXPECT_EQ(pc::testing::Dac(), TrailerDac(Bytes(overlap.end() - 769, overlap.end())));
 
   // A huge height: lines of 320 pixels padded to 640 bytes; the file ends
   // 500 bytes past the first 64000 with a count byte. Of that, the last 769

@@ -65,6 +65,11 @@ const LineCase kLines[] = {
     {0, 0, 3, 3, {{0, 0}, {1, 1}, {2, 2}}},
     {5, 5, 5, 5, {}},
     {7, 9, 8, 9, {{7, 9}}},  // horizontal neighbours: only the first
+    // Steps of opposite signs: the rows above mirrored top to bottom.
+    {0, 2, 4, 0, {{0, 2}, {1, 1}, {2, 1}, {3, 0}}},
+    {4, 0, 0, 2, {{4, 0}, {3, 1}, {2, 1}, {1, 2}}},
+    {0, 5, 2, 0, {{0, 5}, {0, 4}, {1, 3}, {2, 2}, {2, 1}}},
+    {2, 0, 0, 5, {{2, 0}, {2, 1}, {1, 2}, {0, 3}, {0, 4}}},
 };
 
 TEST_F(DrawTest, LineDrawsTheTablePixelsAndLeavesThePenAtTheEnd) {

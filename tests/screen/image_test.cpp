@@ -108,6 +108,19 @@ TEST_F(ImageTest, ClippedPutsCopyTheVisiblePart) {
     ExpectPlaced(c.x0, c.y0, c.x1, c.y1, c.xx, c.yy);
     EXPECT_EQ(dataYInc, c.skip);
     EXPECT_TRUE(GuardsIntact());
+
+    // Taken back from the same place, the visible part returns to its own
+    // bytes of the block and the rest of the block is left alone.
+    std::vector<unsigned char> back(block.size(), 0xEE);
+    scr.GetImageClip(c.xx, c.yy, c.xl, c.yl, back.data(), Frame());
+    for (int j = 0; j < c.yl; ++j) {
+      for (int i = 0; i < c.xl; ++i) {
+        const int x = c.xx + i, y = c.yy + j;
+        const bool visible = x >= c.x0 && x <= c.x1 && y >= c.y0 && y <= c.y1;
+        ASSERT_EQ(back[j * c.xl + i], visible ? BlockByte(i, j) : 0xEE) << i << "," << j;
+      }
+    }
+    EXPECT_EQ(dataYInc, c.skip);
   }
 }
 
@@ -159,16 +172,54 @@ TEST_F(ImageTest, PlainCopiesOfBlocksInsideTheFrame) {
   EXPECT_TRUE(GuardsIntact());
 }
 
+// The plain copies move a block only when all of it lies in the frame: every
+// edge, one pixel in and one pixel out, and sizes that no frame holds.
+TEST_F(ImageTest, PlainCopiesTakeOnlyBlocksWhollyInsideTheFrame) {
+  struct Case {
+    int xx, yy, xl, yl;
+    bool inside;
+  };
+  const Case cases[] = {
+      {0, 0, 1, 1, true},         {319, 199, 1, 1, true},    {0, 0, 320, 200, true},
+      {300, 7, 20, 1, true},      {7, 190, 1, 10, true},     {301, 7, 20, 1, false},
+      {7, 191, 1, 10, false},     {-1, 7, 1, 1, false},      {7, -1, 1, 1, false},
+      {320, 7, 1, 1, false},      {7, 200, 1, 1, false},     {0, 0, 321, 1, false},
+      {0, 0, 1, 201, false},      {7, 7, 0, 1, false},       {7, 7, 1, 0, false},
+      {7, 7, -1, 5, false},       {7, 7, 5, -1, false},      {INT_MAX, 7, 1, 1, false},
+      {7, INT_MAX, 1, 1, false},  {1, 7, INT_MAX, 1, false}, {7, 1, 1, INT_MAX, false},
+      {INT_MIN, 7, 1, 1, false},
+  };
+  const std::vector<unsigned char> ones(pc::kFrameBytes, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.xl << " x " << c.yl << " at " << c.xx << "," << c.yy);
+    EXPECT_EQ(BlockInFrame(c.xx, c.yy, c.xl, c.yl), c.inside);
+    ClearFrame();
+    scr.PutImage(c.xx, c.yy, c.xl, c.yl, ones.data(), Frame());
+    const long long area = c.inside ? static_cast<long long>(c.xl) * c.yl : 0;
+    EXPECT_EQ(pc::kFrameBytes - std::count(Frame(), Frame() + pc::kFrameBytes, 0), area);
+    if (c.inside) {
+      EXPECT_EQ(At(c.xx, c.yy), 1);
+      EXPECT_EQ(At(c.xx + c.xl - 1, c.yy + c.yl - 1), 1);
+    }
+    EXPECT_TRUE(GuardsIntact());
+    std::vector<unsigned char> back(pc::kFrameBytes, 0xEE);
+    scr.GetImage(c.xx, c.yy, c.xl, c.yl, back.data(), Frame());
+    EXPECT_EQ(std::count(back.begin(), back.end(), 1), area);
+  }
+}
+
 TEST_F(ImageTest, ClippedGetFillsOnlyTheVisiblePartOfTheBlock) {
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) At(x, y) = static_cast<unsigned char>(x + 3 * y);
   }
-  std::vector<unsigned char> block(400, 0xEE);
+  // The 20 x 20 block and as much again behind it, which no copy may reach.
+  std::vector<unsigned char> block(800, 0xEE);
+  dataYInc = 7;  // as an earlier clipped copy may leave it
   scr.GetImageClip(-5, -5, 20, 20, block.data(), Frame());
-  for (int j = 0; j < 20; ++j) {
+  for (int j = 0; j < 40; ++j) {
     for (int i = 0; i < 20; ++i) {
       const unsigned char want =
-          i >= 5 && j >= 5 ? static_cast<unsigned char>(i - 5 + 3 * (j - 5)) : 0xEE;
+          i >= 5 && j >= 5 && j < 20 ? static_cast<unsigned char>(i - 5 + 3 * (j - 5)) : 0xEE;
       ASSERT_EQ(block[j * 20 + i], want) << i << "," << j;
     }
   }

@@ -16,6 +16,27 @@ namespace {
 
 using Rgb = std::array<int, 3>;
 
+// The globals as the program finds them, taken before any test runs.
+const struct StartValues {
+  unsigned char* current = currentScr;
+  unsigned char* display = displayScr;
+  unsigned char* process = processScr;
+  unsigned char* backgrd = backgrdScr;
+  std::array<int, 4> clip{clipXMin, clipYMin, clipXMax, clipYMax};
+  std::array<int, 3> pen{crntX, crntY, crntColor};
+  std::vector<std::int8_t> saved{palette, palette + 768};
+} kAtStart;
+
+TEST(ScreenGlobalsTest, StartOnTheVgaFrameWithTheWholeClipAndNoColours) {
+  EXPECT_EQ(kAtStart.current, pc::vram);
+  EXPECT_EQ(kAtStart.display, pc::vram);
+  EXPECT_EQ(kAtStart.process, pc::vram);
+  EXPECT_EQ(kAtStart.backgrd, pc::vram);
+  EXPECT_EQ(kAtStart.clip, (std::array<int, 4>{0, 0, 319, 199}));
+  EXPECT_EQ(kAtStart.pen, (std::array<int, 3>{0, 0, 0}));
+  EXPECT_EQ(kAtStart.saved, std::vector<std::int8_t>(768, 0));
+}
+
 class PaletteTest : public ::testing::Test {
  protected:
   test_support::FreshMachine machine;
@@ -26,6 +47,10 @@ class PaletteTest : public ::testing::Test {
   }
   static Rgb DacEntry(int i) { return DacEntry(pc::testing::Dac(), i); }
   static Rgb Saved(int i) { return {palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]}; }
+  // A refresh takes all 256 entries, the first and the last among them.
+  static void ExpectSavedAsDac() {
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(Saved(i), DacEntry(i)) << i;
+  }
   static void Save(int i, Rgb c) {
     for (int k = 0; k < 3; ++k) palette[3 * i + k] = static_cast<std::int8_t>(c[k]);
   }
@@ -35,8 +60,9 @@ class PaletteTest : public ::testing::Test {
   // The DAC at the end of each step while action runs: entries 0 .. 254.
   static std::vector<std::vector<std::uint8_t>> DacPerStep(const std::function<void()>& action) {
     std::vector<std::vector<std::uint8_t>> seen;
+    const std::uint64_t start = pc::testing::NowMs();
     for (std::uint64_t step = 1; step <= 64; ++step) {
-      pc::testing::ScheduleAction(5 * step, [&seen] { seen.push_back(pc::testing::Dac()); });
+      pc::testing::ScheduleAction(start + 5 * step, [&seen] { seen.push_back(pc::testing::Dac()); });
     }
     action();
     return seen;
@@ -135,9 +161,12 @@ TEST_F(PaletteTest, FillRgbFillsTheRunAndRefreshesOnlyForSetOne) {
   EXPECT_EQ(DacEntry(22), (Rgb{7, 8, 9}));
   EXPECT_EQ(DacEntry(23), (Rgb{0, 0, 0}));
   EXPECT_EQ(Saved(21), (Rgb{0, 0, 0}));
+  test_support::SetDac(0, 4, 5, 6);
+  test_support::SetDac(255, 6, 5, 4);
   scr.FillRGB(20, 0, 1, 1, 1, 1);  // transfers nothing, still refreshes
   EXPECT_EQ(Saved(21), (Rgb{7, 8, 9}));
   EXPECT_EQ(DacEntry(20), (Rgb{7, 8, 9}));
+  ExpectSavedAsDac();
 }
 
 TEST_F(PaletteTest, FillColorCopiesOneEntryAndRefreshesForAnyNonZeroSet) {
@@ -151,6 +180,7 @@ TEST_F(PaletteTest, FillColorCopiesOneEntryAndRefreshesForAnyNonZeroSet) {
   scr.FillColor(7, 100, 1, 2);
   EXPECT_EQ(Saved(100), (Rgb{30, 40, 50}));
   EXPECT_EQ(Saved(16), (Rgb{1, 2, 3}));
+  ExpectSavedAsDac();
 }
 
 // ---- Fades -------------------------------------------------------------------
@@ -203,6 +233,49 @@ TEST_F(PaletteTest, FadeInRaisesEachComponentInItsLastSteps) {
   EXPECT_EQ(DacEntry(seen[62], 0)[1], 0);
   EXPECT_EQ(DacEntry(seen[63], 0)[1], 1);
   for (int i = 0; i < 256; ++i) ASSERT_EQ(DacEntry(i), Saved(i)) << i;
+}
+
+// Every component of every entry on its own course: no step of one entry
+// reaches into its neighbour's.
+TEST_F(PaletteTest, EachComponentFadesOnItsOwn) {
+  for (int i = 0; i < 768; ++i) palette[i] = static_cast<std::int8_t>((i * 37) % 64);
+  // Each fade starts with the DAC's write index left elsewhere (at entry 10).
+  test_support::SetDac(9, 0, 0, 0);
+  const auto out = DacPerStep([&] { scr.FadeOut(kFiveMsSteps); });
+  EXPECT_EQ(pc::testing::NowMs(), 320u) << "64 steps of 5 ms";
+  test_support::SetDac(9, 0, 0, 0);
+  const auto in = DacPerStep([&] { scr.FadeIn(kFiveMsSteps); });
+  EXPECT_EQ(pc::testing::NowMs(), 640u);
+  ASSERT_EQ(out.size(), 64u);
+  ASSERT_EQ(in.size(), 64u);
+  for (int s = 1; s <= 64; ++s) {
+    for (int i = 0; i < 255 * 3; ++i) {
+      ASSERT_EQ(out[s - 1][i], std::max(palette[i] - s, 0)) << "out, step " << s << ", byte " << i;
+      ASSERT_EQ(in[s - 1][i], std::max(palette[i] + s - 64, 0)) << "in, step " << s << ", byte " << i;
+    }
+  }
+}
+
+TEST_F(PaletteTest, GrayMovesEachComponentOneLevelAStep) {
+  std::memset(palette, 0, sizeof palette);
+  Save(1, {63, 0, 0});    // grey 18
+  Save(2, {0, 63, 0});    // grey 37
+  Save(3, {0, 0, 63});    // grey 6
+  Save(4, {10, 50, 30});  // grey 35
+  const int grey[] = {0, 18, 37, 6, 35};
+  scr.SetRGB(9, 0, 0, 0, 0);  // leaves the DAC's write index at entry 10
+  const auto seen = DacPerStep([&] { scr.Gray(kFiveMsSteps, 0); });
+  ASSERT_EQ(seen.size(), 64u) << "64 steps, each waiting before every entry";
+  for (int s = 1; s <= 64; ++s) {
+    for (int i = 0; i < 5; ++i) {
+      for (int k = 0; k < 3; ++k) {
+        const int from = Saved(i)[k];
+        const int shown = from > grey[i] ? std::max(from - s, grey[i]) : std::min(from + s, grey[i]);
+        ASSERT_EQ(DacEntry(seen[s - 1], i)[k], shown) << "step " << s << ", entry " << i;
+      }
+    }
+  }
+  EXPECT_EQ(pc::testing::NowMs(), 320u);
 }
 
 TEST_F(PaletteTest, FadeInWithDelay200TakesASecond) {
@@ -269,6 +342,36 @@ TEST_F(PaletteTest, ColorSearchTakesOnlyDistancesBelow100) {
   EXPECT_EQ(scr.ColorSearch(0, 0, 0), 0);
 }
 
+TEST_F(PaletteTest, FarthestColorTakesTheLowestEntryAtTheGreatestDistance) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, Rgb>> entries;  // on an all-black DAC
+    int color;
+    int found;
+  };
+  const Case cases[] = {
+      {"every entry alike: the lowest, not the colour itself", {}, 5, 0},
+      {"white from black", {{200, {63, 63, 63}}}, 0, 200},
+      {"black from the white entry itself", {{200, {63, 63, 63}}}, 200, 0},
+      {"tie goes to the lower entry", {{40, {63, 63, 63}}, {30, {63, 63, 63}}}, 0, 30},
+      {"the sum of the differences: 90 beats 63", {{3, {63, 0, 0}}, {4, {30, 30, 30}}}, 0, 4},
+      {"measured from the colour's own entry",
+       {{1, {63, 63, 63}}, {2, {0, 0, 63}}, {9, {63, 63, 0}}}, 2, 9},
+      {"a component below counts as much as one above",
+       {{7, {30, 30, 30}}, {8, {63, 63, 0}}}, 7, 8},
+      {"the last entry", {{255, {1, 0, 0}}}, 0, 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scr.FillRGB(0, 256, 0, 0, 0, 0);
+    for (const auto& [i, rgb] : c.entries) {
+      test_support::SetDac(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(rgb[0]),
+                           static_cast<std::uint8_t>(rgb[1]), static_cast<std::uint8_t>(rgb[2]));
+    }
+    EXPECT_EQ(scr.FarthestColor(static_cast<std::uint8_t>(c.color)), c.found);
+  }
+}
+
 // ---- Cycling and grey levels ---------------------------------------------------
 
 TEST_F(PaletteTest, RotateCyclesTheSavedRangeBothWays) {
@@ -288,6 +391,44 @@ TEST_F(PaletteTest, RotateCyclesTheSavedRangeBothWays) {
     }
     EXPECT_EQ(Saved(9), (Rgb{0, 0, 0}));
     EXPECT_EQ(Saved(13), (Rgb{0, 0, 0}));
+  }
+}
+
+// Ranges at both ends of the palette and the whole of it: each colour moves
+// one entry, the end one goes round, and only the range reaches the DAC.
+TEST_F(PaletteTest, RotateReachesBothEndsOfThePalette) {
+  struct Case {
+    int start, end;
+  };
+  const auto colour = [](int i) { return Rgb{i & 63, i >> 6, 5}; };  // all 256 differ
+  for (const Case c : {Case{0, 2}, Case{253, 255}, Case{0, 255}, Case{0, 1}}) {
+    for (const std::int8_t reverse : std::initializer_list<std::int8_t>{0, 1}) {
+      SCOPED_TRACE(::testing::Message() << c.start << ".." << c.end << " reverse " << int{reverse});
+      for (int i = 0; i < 256; ++i) Save(i, colour(i));
+      scr.FillRGB(0, 256, 0, 0, 0, 0);
+      scr.Rotate(c.start, c.end, reverse);
+      for (int i = 0; i < 256; ++i) {
+        const bool inside = i >= c.start && i <= c.end;
+        int from = i;
+        if (inside && reverse == 0) from = i == c.end ? c.start : i + 1;
+        if (inside && reverse != 0) from = i == c.start ? c.end : i - 1;
+        ASSERT_EQ(Saved(i), colour(from)) << i;
+        ASSERT_EQ(DacEntry(i), inside ? colour(from) : (Rgb{0, 0, 0})) << i;
+      }
+    }
+  }
+}
+
+TEST_F(PaletteTest, RunsOfNoEntriesTransferNothing) {
+  for (int i = 0; i < 256; ++i) scr.SetRGB(static_cast<std::uint8_t>(i), 1, 2, 3, 0);
+  std::int8_t pal[768];
+  for (const int len : {0, -1, -300}) {
+    SCOPED_TRACE(len);
+    std::memset(pal, 40, sizeof pal);
+    scr.GetPalette(pal, 10, len);
+    for (int i = 0; i < 768; ++i) ASSERT_EQ(pal[i], 40) << i;
+    scr.SetPalette(pal, 10, len);
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(DacEntry(i), (Rgb{1, 2, 3})) << i;
   }
 }
 
@@ -317,16 +458,19 @@ TEST_F(PaletteTest, RotateOutsideItsRangeChangesNothing) {
 
 TEST_F(PaletteTest, GrayTurnsEveryEntryToItsGreyLevel) {
   std::memset(palette, 0, sizeof palette);
+  Save(0, {0, 63, 0});
   Save(1, {63, 0, 0});
   Save(2, {0, 63, 0});
   Save(3, {0, 0, 63});
   Save(4, {10, 50, 30});  // (300 + 2950 + 330) / 100 = 35
+  Save(255, {63, 0, 0});
   std::int8_t before[768];
   std::memcpy(before, palette, sizeof before);
 
   scr.Gray(0, 0);
-  const Rgb grey[] = {{0, 0, 0}, {18, 18, 18}, {37, 37, 37}, {6, 6, 6}, {35, 35, 35}};
+  const Rgb grey[] = {{37, 37, 37}, {18, 18, 18}, {37, 37, 37}, {6, 6, 6}, {35, 35, 35}};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(DacEntry(i), grey[i]) << i;
+  EXPECT_EQ(DacEntry(255), (Rgb{18, 18, 18}));
   EXPECT_EQ(std::memcmp(palette, before, sizeof before), 0);
 
   scr.Gray(0, 2);
@@ -334,6 +478,7 @@ TEST_F(PaletteTest, GrayTurnsEveryEntryToItsGreyLevel) {
 
   scr.Gray(0, 1);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(Saved(i), grey[i]) << i;
+  ExpectSavedAsDac();
 }
 
 // ---- Frames --------------------------------------------------------------------

@@ -62,6 +62,12 @@ class SpriteDrawTest : public ::testing::Test {
   }
 };
 
+TEST_F(SpriteDrawTest, ASpriteShowsMode13h) {
+  EXPECT_EQ(pc::testing::ModeHistory(), (std::vector<std::uint8_t>{0x13}));
+  EXPECT_EQ(spr.image, nullptr);
+  EXPECT_EQ(spr.xLen, 0);
+}
+
 TEST_F(SpriteDrawTest, KeyColourBytesLeaveTheFrameAlone) {
   frame.Fill(0xCC);
   const auto block = Block(7, 5);
@@ -162,8 +168,22 @@ std::string SpriteFile(const Header& h, const std::string& pixels) {
 
 class SpriteLoadTest : public ::testing::Test {
  protected:
+  // The loader ends the program with status 0, which ctest takes for a test
+  // that ran to its end: while a test runs, an end it does not expect fails.
+  SpriteLoadTest() {
+    [[maybe_unused]] static const int registered = std::atexit(FailAnUnexpectedEnd);
+    endExpected = false;
+  }
+  ~SpriteLoadTest() override { endExpected = true; }
+
   void TearDown() override {
     if (spr.image != nullptr) pc::farfree(spr.image);
+  }
+
+  // Ends a death test's child with code, as the test means to.
+  [[noreturn]] static void EndChild(int code) {
+    endExpected = true;
+    std::exit(code);
   }
 
   void Write(const std::string& name, const std::string& bytes) { test_support::WriteHostText(dir_ / name, bytes); }
@@ -174,6 +194,7 @@ class SpriteLoadTest : public ::testing::Test {
     std::fflush(stdout);
     dup2(STDERR_FILENO, STDOUT_FILENO);
     std::atexit([] { std::fputs("[exit sequence]", stderr); });
+    endExpected = true;
     spr.LoadSpr(file, 0);
     std::fputs("[returned]", stderr);
   }
@@ -183,6 +204,13 @@ class SpriteLoadTest : public ::testing::Test {
   test_support::ScratchDir dir_;  // the working directory meanwhile
 
  private:
+  static void FailAnUnexpectedEnd() {
+    if (endExpected) return;
+    std::fputs("the program ended in the middle of a test\n", stderr);
+    std::_Exit(1);
+  }
+  static inline bool endExpected = true;
+
   test_support::WorkingDir inside_{dir_.path()};
 };
 
@@ -190,6 +218,7 @@ TEST_F(SpriteLoadTest, LoadsHeaderAndPixels) {
   const std::string pixels = "ABCDEFabcdef";
   Write("HERO.qib", SpriteFile({}, pixels));
   spr.x = 7;
+  spr.y = 8;
   spr.LoadSpr("HERO", 1);
   EXPECT_EQ(spr.id, 210);
   EXPECT_EQ(spr.numImage, 2);
@@ -203,6 +232,7 @@ TEST_F(SpriteLoadTest, LoadsHeaderAndPixels) {
   EXPECT_EQ(spr.pal[0], 63);
   EXPECT_EQ(spr.pal[191], 0);
   EXPECT_EQ(spr.x, 7);
+  EXPECT_EQ(spr.y, 8);
   ASSERT_NE(spr.image, nullptr);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(spr.image), pixels.size()), pixels);
 
@@ -217,8 +247,11 @@ TEST_F(SpriteLoadTest, LoadsHeaderAndPixels) {
   pc::farfree(loaded);
   EXPECT_EQ(spr.image, nullptr);
   EXPECT_EQ(spr.x, 0);
+  EXPECT_EQ(spr.y, 0);
   EXPECT_EQ(spr.xLen, 0);
+  EXPECT_EQ(spr.yLen, 0);
   EXPECT_EQ(spr.numImage, 2);  // left as it was
+  EXPECT_EQ(spr.imageSize, 6);
 }
 
 TEST_F(SpriteLoadTest, TheExtensionIsAlwaysQib) {
@@ -242,7 +275,21 @@ TEST_F(SpriteLoadTest, ImagesOf65534BytesLoad) {
   // which in this process would pass for a test that ran to its end.
   const auto load = [this] {
     spr.LoadSpr("BIG", 0);
-    std::exit(spr.image != nullptr && spr.image[65533] == 'z' ? 7 : 1);
+    EndChild(spr.image != nullptr && spr.image[65533] == 'z' ? 7 : 1);
+  };
+  EXPECT_EXIT(load(), ExitedWithCode(7), "");
+}
+
+TEST_F(SpriteLoadTest, EveryLoadGivesItsFileBack) {
+  Write("HERO.qib", SpriteFile({}, "123456abcdef"));
+  // DOS has 20 handles for a program; one kept open a load would run out
+  // before the twentieth load, and the loader would end the program.
+  const auto load = [this] {
+    for (int i = 0; i < 20; ++i) {
+      spr.LoadSpr("HERO", 0);
+      pc::farfree(spr.image);
+    }
+    EndChild(7);
   };
   EXPECT_EXIT(load(), ExitedWithCode(7), "");
 }
@@ -278,9 +325,17 @@ TEST_F(SpriteLoadTest, NoMemoryForThePixelsEndsTheProgram) {
 
 TEST_F(SpriteLoadTest, TruncatedFilesAreNoSpriteFiles) {
   const std::string whole = SpriteFile({}, "123456abcdef");
-  for (const std::size_t size : {std::size_t{33}, std::size_t{100}, whole.size() - 1}) {
-    SCOPED_TRACE(size);
-    Write("CUT.qib", whole.substr(0, size));
+  // Without images there are no pixels to miss: the header alone must be whole.
+  const std::string empty = SpriteFile({.numImage = 0}, "");
+  struct Case {
+    const std::string& file;
+    std::size_t size;
+  };
+  for (const Case& c : {Case{whole, 33}, Case{whole, 36}, Case{whole, 100},
+                        Case{whole, whole.size() - 1}, Case{empty, 36}, Case{empty, 44},
+                        Case{empty, 100}, Case{empty, empty.size() - 1}}) {
+    SCOPED_TRACE(::testing::Message() << c.size << " of " << c.file.size());
+    Write("CUT.qib", c.file.substr(0, c.size));
     EXPECT_EXIT(LoadExpectingTheEnd("CUT"), ExitedWithCode(0),
                 EndsWith("[exit sequence]ERROR ..!!!\n\n\"CUT.qib\" is not <QUIB> file...!! \n"));
   }

@@ -26,4 +26,9 @@ void WriteHostText(const std::filesystem::path& path, const std::string& text) {
 
 std::string DosPath(const std::filesystem::path& host) { return "C:" + host.string(); }
 
+std::size_t OpenDescriptors() {
+  const std::filesystem::directory_iterator fds("/proc/self/fd");
+  return static_cast<std::size_t>(std::distance(fds, std::filesystem::directory_iterator()));
+}
+
 }  // namespace test_support

@@ -1,6 +1,7 @@
 // Host files as tests lay them out and read them back, byte for byte.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -19,5 +20,8 @@ void WriteHostText(const std::filesystem::path& path, const std::string& text);
 
 // A host path as the program names it: drive C: is the host's root.
 std::string DosPath(const std::filesystem::path& host);
+
+// How many descriptors the process holds (none may stay open after a call).
+std::size_t OpenDescriptors();
 
 }  // namespace test_support
