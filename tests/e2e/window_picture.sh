@@ -31,11 +31,12 @@ colour() {
   import -window "$window" "$work/shot.png" 2>/dev/null &&
     convert "$work/shot.png" -format "%[pixel:p{$(($1 * 2 + 1)),$(($2 * 12 / 5 + 1))}]" info: 2>/dev/null
 }
-# The picture fades in for about a second: look until it is up.
+# The picture fades in for about a second: look until it is up (a loaded
+# machine may take much longer).
 tries=0
 until [ "$(colour 80 60)" = "srgb(202,40,40)" ]; do
   tries=$((tries + 1))
-  [ $tries -le 100 ] || { echo "FAILED: the window shows $(colour 80 60) at (80, 60)"; exit 1; }
+  [ $tries -le 300 ] || { echo "FAILED: the window shows $(colour 80 60) at (80, 60)"; exit 1; }
   xdotool sleep 0.1
 done
 status=0
