@@ -126,6 +126,13 @@ TEST(MouseDriver, ServicesReportWhatThePointerDid) {
          PostMouseMove(130, 90);
        },
        Motion, {-30, -10}},
+      {"motion stops at the screen's edge, where the host pointer leaves it",
+       [] {
+         PostMouseMove(300, 100);
+         Motion();
+         PostMouseMove(400, 300);
+       },
+       Motion, {19, 99}},
       {"motion is cleared by asking",
        [] {
          PostMouseMove(100, 100);
