@@ -2,6 +2,7 @@
 // program's INT 9 routine chained to the BIOS routine, and what the BIOS
 // keeps in its data area.
 #include "platform/pc.h"
+#include "platform/headless.h"
 #include "platform/pc_keys.h"
 #include "platform/testing.h"
 
@@ -450,18 +451,34 @@ TEST_F(KeyboardTest, BiosBufferWordOfEveryKeyWithEachShiftKey) {
     const char* name;
     Bytes bytes;
   } shifts[] = {{"alone", {}}, {"Shift", {0x2A}}, {"Ctrl", {0x1D}}, {"Alt", {0x38}}};
+  // What the BIOS buffers for the key pressed with a shift key held.
+  const auto buffered = [&](const Row& row, int s, bool caps) {
+    SetUp();
+    pc::detail::SetLockStates(caps, false, false);
+    Bytes bytes = shifts[s].bytes;
+    if (row.key > 0xFF) bytes.push_back(0xE0);
+    bytes.push_back(static_cast<std::uint8_t>(row.key));
+    ScheduleBytes(10, bytes);
+    pc::delay(20);
+    return Buffered();
+  };
+  const auto only = [](std::uint16_t word) {
+    return word == 0 ? std::vector<std::uint16_t>{} : std::vector<std::uint16_t>{word};
+  };
   for (const Row& row : rows) {
     const std::uint16_t words[] = {row.plain, row.shift, row.ctrl, row.alt};
     for (int s = 0; s < 4; ++s) {
-      SetUp();
-      Bytes bytes = shifts[s].bytes;
-      if (row.key > 0xFF) bytes.push_back(0xE0);
-      bytes.push_back(static_cast<std::uint8_t>(row.key));
-      ScheduleBytes(10, bytes);
-      pc::delay(20);
-      const std::vector<std::uint16_t> expected =
-          words[s] == 0 ? std::vector<std::uint16_t>{} : std::vector<std::uint16_t>{words[s]};
-      EXPECT_EQ(Buffered(), expected) << std::hex << "key " << row.key << ", " << shifts[s].name;
+      EXPECT_EQ(buffered(row, s, false), only(words[s])) << std::hex << "key " << row.key << ", " << shifts[s].name;
+    }
+  }
+  // Caps Lock turns the case of the letters, and of nothing else.
+  for (const Row& row : rows) {
+    const int plain = row.plain & 0xFF;
+    const bool letter = row.key <= 0xFF && plain >= 'a' && plain <= 'z';
+    const std::uint16_t words[] = {letter ? row.shift : row.plain, letter ? row.plain : row.shift};
+    for (int s = 0; s < 2; ++s) {
+      EXPECT_EQ(buffered(row, s, true), only(words[s]))
+          << std::hex << "key " << row.key << ", Caps Lock, " << shifts[s].name;
     }
   }
 }
@@ -692,6 +709,36 @@ std::vector<std::pair<std::uint8_t, int>> shift_at_byte;
 void ShiftRecorder() {
   shift_at_byte.push_back({pc::inportb(0x60), pc::bda.shift_state & 0xFF});
   previous();
+}
+
+// A key script's "locks" line sets the one lock it names; the others stay
+// as they are.
+TEST_F(KeyboardTest, AScriptsLocksLineSetsOnlyTheLockItNames) {
+  using pc::detail::Lock;
+  struct Case {
+    bool caps, num, scroll;  // before
+    Lock lock;
+    bool on;
+    int bits;  // Caps 40h, Num 20h, Scroll 10h after
+  };
+  const Case cases[] = {
+      {false, false, false, Lock::kCaps, true, 0x40},
+      {false, true, false, Lock::kScroll, true, 0x30},
+      {true, true, true, Lock::kNum, false, 0x50},
+      {true, false, true, Lock::kCaps, false, 0x10},
+      {false, true, false, Lock::kNum, true, 0x20},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    pc::detail::SetLockStates(c.caps, c.num, c.scroll);
+    pc::detail::ScriptEvent locks;
+    locks.kind = pc::detail::ScriptEvent::Kind::kLocks;
+    locks.lock = c.lock;
+    locks.down = c.on;
+    pc::detail::Headless()->Schedule(10, pc::detail::HeadlessBackend::Event::Script(locks));
+    pc::delay(100);
+    EXPECT_EQ(Shift() & 0x70, c.bits) << static_cast<int>(c.lock) << (c.on ? " on" : " off");
+  }
 }
 
 TEST_F(KeyboardTest, FollowedLockStatesTakeTheirPlaceAmongTheKeyBytes) {
