@@ -77,6 +77,10 @@ TEST_F(Commands, SaveDialogShowsPanelPromptAndLabel) {
   // A panel of another entry than 0, so that a frame drawn by XOR would show.
   Scr.SetRGB(40, 0, 0, 50, 1);
   Scr.SetRGB(250, 20, 20, 60, 1);
+  // Each one step off the frame's colour: the frame must not take them.
+  Scr.SetRGB(251, 21, 20, 60, 1);
+  Scr.SetRGB(252, 20, 21, 60, 1);
+  Scr.SetRGB(253, 20, 20, 61, 1);
   app::SearchColors();
   ASSERT_EQ(app::bar1, 40);
   std::strcpy(app::infile, "sub\\ab.pcx");
