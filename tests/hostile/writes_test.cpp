@@ -517,6 +517,9 @@ TEST(ReplacingAFile, TooLargeToKeepIsNotWrittenInPlace) {
 // The same where the memory to keep the old bytes in runs out: a file of
 // 48 MiB, under an address space limit that leaves 24 MiB free.
 TEST(ReplacingAFile, NotWrittenInPlaceWhereTheMemoryToKeepItRunsOut) {
+#ifdef GAWI_SANITIZED
+  GTEST_SKIP() << "the sanitizers' own memory does not fit under an address-space limit";
+#endif
   ScratchDir dir;
   WriteHostFile(dir / "PIC.PCX", kOld);
   fs::resize_file(dir / "PIC.PCX", 48 << 20);  // sparse beyond the old bytes
