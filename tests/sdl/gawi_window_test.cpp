@@ -179,7 +179,13 @@ TEST_F(SdlManagedGawi, LocksFollowTheDesktopInTheSelectionLoop) {
   // X server of a busy test machine may hold it for a few: the steps are
   // what is checked.
   EXPECT_GT(first, 1) << "steps of 5 after the first";
-  EXPECT_EQ(first % 5, 1) << "one step of 1, then steps of 5";
+  // Slowed down by the sanitizers, gawi may take the focus's lock state
+  // before the first arrow arrives, and then steps 5 at once.
+  if (kTimed) {
+    EXPECT_EQ(first % 5, 1) << "one step of 1, then steps of 5";
+  } else {
+    EXPECT_LE(first % 5, 1) << "steps of 5, after at most one of 1";
+  }
   EXPECT_GE(second - first, 1);
   EXPECT_LT(second - first, 5) << "steps of 1 after Caps Lock in gawi";
 }
