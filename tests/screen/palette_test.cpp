@@ -46,6 +46,14 @@ class PaletteTest : public ::testing::Test {
     return {dac[3 * i], dac[3 * i + 1], dac[3 * i + 2]};
   }
   static Rgb DacEntry(int i) { return DacEntry(pc::testing::Dac(), i); }
+  // An all-black DAC with these entries.
+  void BlackDacWith(const std::vector<std::pair<int, Rgb>>& entries) {
+    scr.FillRGB(0, 256, 0, 0, 0, 0);
+    for (const auto& [i, rgb] : entries) {
+      test_support::SetDac(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(rgb[0]),
+                           static_cast<std::uint8_t>(rgb[1]), static_cast<std::uint8_t>(rgb[2]));
+    }
+  }
   static Rgb Saved(int i) { return {palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]}; }
   // A refresh takes all 256 entries, the first and the last among them.
   static void ExpectSavedAsDac() {
@@ -321,11 +329,7 @@ TEST_F(PaletteTest, ColorSearchFindsTheNearestLowestEntryBelow100) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    scr.FillRGB(0, 256, 0, 0, 0, 0);
-    for (const auto& [i, rgb] : c.entries) {
-      scr.SetRGB(static_cast<std::uint8_t>(i), static_cast<std::int8_t>(rgb[0]),
-                 static_cast<std::int8_t>(rgb[1]), static_cast<std::int8_t>(rgb[2]), 0);
-    }
+    BlackDacWith(c.entries);
     EXPECT_EQ(scr.ColorSearch(static_cast<std::int8_t>(c.wanted[0]),
                               static_cast<std::int8_t>(c.wanted[1]),
                               static_cast<std::int8_t>(c.wanted[2])),
@@ -363,11 +367,7 @@ TEST_F(PaletteTest, FarthestColorTakesTheLowestEntryAtTheGreatestDistance) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    scr.FillRGB(0, 256, 0, 0, 0, 0);
-    for (const auto& [i, rgb] : c.entries) {
-      test_support::SetDac(static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(rgb[0]),
-                           static_cast<std::uint8_t>(rgb[1]), static_cast<std::uint8_t>(rgb[2]));
-    }
+    BlackDacWith(c.entries);
     EXPECT_EQ(scr.FarthestColor(static_cast<std::uint8_t>(c.color)), c.found);
   }
 }
