@@ -48,6 +48,9 @@ TEST(Mouse, ButtonsDrawAndCarryTheBox) {
        115, 81},
       {"a click inside the save dialog is not for the box",
        "tap F2\nwait 200\nmove 200 150\npress LEFT\nrelease LEFT\nwait 100\ntap ESC\nwait 300\n", 0, 0, 15, 31},
+      {"nor a right drag inside the chooser",
+       "tap F3\nwait 300\nmove 200 150\npress RIGHT\nmove 230 170\nrelease RIGHT\nwait 100\ntap ESC\nwait 300\n", 0, 0,
+       15, 31},
       {"a pointer moved without a button changes nothing", "move 200 150\nwait 200\nmove 10 10\n", 0, 0, 15,
        31},
   };

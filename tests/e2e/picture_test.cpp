@@ -71,6 +71,8 @@ pictures = {
     'indexed.tga': (indexed(80, 60, 32), {}),  # no mark of its format: found by its name
     'indexed.pcx': (indexed(60, 40, 256), {}),  # read by the kit's own loader
     'rgb.pcx': (gradient(320, 200), {}),  # 3 planes: read like the other formats
+    # 1 bit a pixel: read like the other formats, not by the kit's loader.
+    'bilevel.pcx': (flat(320, 200).convert('1', dither=Image.Dither.NONE), {}),
     'flat.png': (flat(320, 200), {}),
     'one.png': (Image.new('RGB', (1, 1), (200, 100, 50)), {}),
     'rgb.png': (gradient(320, 200), {}),
@@ -81,6 +83,14 @@ pictures = {
 }
 for name, (im, options) in pictures.items():
     im.save(out + '/' + name, **options)
+    if name == 'bilevel.pcx':
+        # As painting programs write it: version 5, and the header's colours
+        # black and white.
+        with open(out + '/' + name, 'r+b') as f:
+            f.seek(1)
+            f.write(bytes([5]))
+            f.seek(16)
+            f.write(bytes([0, 0, 0, 255, 255, 255]))
     shown = Image.open(out + '/' + name).convert('RGBA').crop((0, 0, min(im.width, 320), min(im.height, 200)))
     around = -1
     if im.mode == 'P':
@@ -181,7 +191,7 @@ TEST_F(Pictures, OpenFromTheCommandLineAsTheStartUpPicture) {
       {"indexed.gif", true},  {"indexed.tga", true},   {"flat.png", true},
       {"indexed.pcx", true},  {"one.png", true},       {"rgb.png", false},
       {"rgba.png", false},    {"rgb.bmp", false},      {"photo.jpg", false},
-      {"large.png", false},   {"rgb.pcx", false},
+      {"large.png", false},   {"rgb.pcx", false},      {"bilevel.pcx", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

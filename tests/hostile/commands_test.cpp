@@ -109,7 +109,8 @@ TEST_F(Commands, SaveDialogShowsPanelPromptAndLabel) {
 }
 
 // After a save the next one proposes the name as saved, with its extension,
-// where that fits the 14 bytes the name is kept in; else the name as typed.
+// where that fits the 14 bytes the name is kept in; else, and after a name
+// that no file can have, the name as typed.
 TEST_F(Commands, NextSaveProposesTheSavedNameWhereItFits) {
   ScratchDir dir;
   fs::create_directory(dir / "SUB");
@@ -117,6 +118,7 @@ TEST_F(Commands, NextSaveProposesTheSavedNameWhereItFits) {
   const struct {
     std::vector<pc::PcKey> typed;
     const char* kept;
+    bool refused = false;
   } saves[] = {
       {{pc::KeyNamed("S"), pc::KeyNamed("U"), pc::KeyNamed("B"), pc::KeyNamed("BACKSLASH"), pc::KeyNamed("A"),
         pc::KeyNamed("B"), pc::KeyNamed("C"), pc::KeyNamed("D"), pc::KeyNamed("E")},
@@ -124,6 +126,8 @@ TEST_F(Commands, NextSaveProposesTheSavedNameWhereItFits) {
       {{pc::KeyNamed("S"), pc::KeyNamed("U"), pc::KeyNamed("B"), pc::KeyNamed("BACKSLASH"), pc::KeyNamed("A"),
         pc::KeyNamed("B"), pc::KeyNamed("C"), pc::KeyNamed("D"), pc::KeyNamed("E"), pc::KeyNamed("F")},
        "SUB\\ABCDEF"},
+      {{pc::KeyNamed("S"), pc::KeyNamed("U"), pc::KeyNamed("B"), pc::KeyNamed("BACKSLASH")}, "SUB\\", true},
+      {{pc::KeyNamed("PERIOD"), pc::KeyNamed("P"), pc::KeyNamed("C"), pc::KeyNamed("X")}, ".PCX", true},
   };
   for (const auto& save : saves) {
     SCOPED_TRACE(save.kept);
@@ -134,6 +138,7 @@ TEST_F(Commands, NextSaveProposesTheSavedNameWhereItFits) {
       at += 200;
     }
     pc::testing::ScheduleTap(at, kEnter, 50);
+    if (save.refused) pc::testing::ScheduleTap(at + 1000, kEnter, 50);  // the report's key
     app::SaveRegion();
     EXPECT_STREQ(app::infile, save.kept);
   }
@@ -413,6 +418,31 @@ TEST_F(Commands, DroppedPictureIsNamedOnlyWhenItCannotBeRead) {
     for (std::size_t at = err.find('\n'); at != std::string::npos; at = err.find('\n', at + 1)) ++lines;
     EXPECT_EQ(lines, said) << err;
     EXPECT_EQ(err.find(name) != std::string::npos, said == 1) << err;
+  }
+}
+
+// A dropped file's directory becomes the current one, a drive's root too
+// (the file need not be readable).
+TEST_F(Commands, DroppedFileMakesItsDirectoryCurrent) {
+  ScratchDir dir;
+  fs::create_directory(dir / "SUB");
+  WorkingDir in(dir.path());
+  // As the window hands a dropped file over: with backslashes.
+  const auto dos = [&dir](const std::string& name) {
+    std::string path = dir.Dos(name);
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+  };
+  const struct {
+    std::string dropped;
+    fs::path current;
+  } drops[] = {{dos("SUB/NONE.PCX"), dir / "SUB"}, {"C:\\GAWINONE.PCX", "/"}, {dos("NONE.PCX"), dir.path()}};
+  for (const auto& d : drops) {
+    SCOPED_TRACE(d.dropped);
+    ::testing::internal::CaptureStderr();
+    app::OpenDroppedPicture(d.dropped.c_str());
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(fs::equivalent(fs::current_path(), d.current)) << fs::current_path();
   }
 }
 

@@ -276,6 +276,48 @@ TEST_F(FarBox, EveryCommandLeavesTheScreenAsPromised) {
   EXPECT_TRUE(test_support::fs::exists(dir / "A.PCX"));
 }
 
+// Command keys held together start one command, in the order F2, F3, F1:
+// the save dialog (its panel over the middle of the screen), the chooser
+// (the same beep, the picture still there) or the help screen (its own beep,
+// and black where no help picture could be read).
+TEST_F(FarBox, CommandKeysHeldTogetherStartOneInTheOrderF2F3F1) {
+  constexpr pc::PcKey kF1 = pc::KeyNamed("F1");
+  constexpr pc::PcKey kF2 = pc::KeyNamed("F2");
+  constexpr pc::PcKey kF3 = pc::KeyNamed("F3");
+  enum Shown { kDialog, kChooser, kHelp };
+  const struct {
+    const char* what;
+    std::vector<pc::PcKey> held;
+    Shown shown;
+    unsigned hz;
+  } cases[] = {
+      {"F2 and F3", {kF2, kF3}, kDialog, 3000}, {"F2 and F1", {kF2, kF1}, kDialog, 3000},
+      {"F3 and F1", {kF3, kF1}, kChooser, 3000}, {"all three", {kF1, kF3, kF2}, kDialog, 3000},
+      {"F1", {kF1}, kHelp, 2000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartApplication(background);
+    for (const pc::PcKey key : c.held) {
+      pc::testing::ScheduleKey(50, key, true);
+      pc::testing::ScheduleKey(150, key, false);
+    }
+    // A point of the save dialog's panel, away from its text.
+    constexpr int kAt = 81 * 320 + 31;
+    int seen = -1;
+    pc::testing::ScheduleAction(300, [&seen] { seen = pc::vram[kAt]; });
+    // Esc leaves the command, a second one ends the loop.
+    pc::testing::ScheduleTap(600, kEsc);
+    pc::testing::ScheduleTap(1500, kEsc);
+    RunLoop();
+    const int expected[] = {static_cast<std::uint8_t>(app::bar1), background[kAt], 0};
+    EXPECT_EQ(seen, expected[c.shown]);
+    const auto tones = pc::testing::Tones();
+    ASSERT_EQ(tones.size(), 1u) << "one command";
+    EXPECT_EQ(tones[0].hz, c.hz);
+  }
+}
+
 // A pass pauses 100 ms, or 10 ms while Shift is held.
 TEST_F(FarBox, APassLasts100MsOr10WithShift) {
   for (const pc::PcKey shift : {pc::KeyNamed("LSHIFT"), pc::KeyNamed("RSHIFT")}) {
