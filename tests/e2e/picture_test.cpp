@@ -274,6 +274,13 @@ TEST_F(Pictures, AnUnreadablePictureIsRefusedBeforeStarting) {
   }
   std::ofstream(box / "notes.txt") << "no picture at all\n";
   std::ofstream(box / "empty.png").flush();
+  {
+    // A PCX picture's layout without its maker's mark.
+    std::vector<std::uint8_t> bytes = test_support::ReadHostFile(box / "indexed.pcx");
+    bytes[0] = 0x0B;
+    std::ofstream(box / "unmarked.pcx", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
   fs::resize_file(box / "indexed.pcx", 1000);  // the palette at its end cut off
   fs::create_directory(box / "pictures");
   ASSERT_EQ(::mkfifo((box / "pipe.png").c_str(), 0644), 0);
@@ -285,6 +292,7 @@ TEST_F(Pictures, AnUnreadablePictureIsRefusedBeforeStarting) {
       {"notes.txt", "not a picture in a format gawi reads"},
       {"empty.png", "an empty file"},
       {"indexed.pcx", "PCX picture"},
+      {"unmarked.pcx", "not a picture in a format gawi reads"},
       {"missing.png", "No such file or directory"},
       {"missing/rgb.png", "No such file or directory"},
       {"pictures", "Is a directory"},
