@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 namespace hostile {
@@ -318,12 +319,22 @@ TEST_F(FarBox, CommandKeysHeldTogetherStartOneInTheOrderF2F3F1) {
   }
 }
 
-// A pass pauses 100 ms, or 10 ms while Shift is held.
+// A pass pauses 100 ms, or 10 ms while Shift or a mouse button is held.
 TEST_F(FarBox, APassLasts100MsOr10WithShift) {
-  for (const pc::PcKey shift : {pc::KeyNamed("LSHIFT"), pc::KeyNamed("RSHIFT")}) {
+  const auto key = [](pc::PcKey shift) {
+    return [shift](bool down) { pc::testing::ScheduleKey(down ? 50 : 155, shift, down); };
+  };
+  const auto button = [](int which) {
+    return [which](bool down) {
+      pc::testing::ScheduleAction(down ? 50 : 155, [which, down] { pc::detail::PostMouseButton(which, down); });
+    };
+  };
+  const std::function<void(bool)> holds[] = {key(pc::KeyNamed("LSHIFT")), key(pc::KeyNamed("RSHIFT")),
+                                             button(pc::kMouseLeft), button(pc::kMouseRight)};
+  for (const auto& hold : holds) {
     StartApplication(background);
-    pc::testing::ScheduleKey(50, shift, true);
-    pc::testing::ScheduleKey(155, shift, false);
+    hold(true);
+    hold(false);
     pc::testing::ScheduleTap(300, kEsc);
     app::StartSelectionLoop();
     std::vector<std::uint64_t> ends;
