@@ -48,6 +48,10 @@ TEST(Mouse, ButtonsDrawAndCarryTheBox) {
        115, 81},
       {"a click inside the save dialog is not for the box",
        "tap F2\nwait 200\nmove 200 150\npress LEFT\nrelease LEFT\nwait 100\ntap ESC\nwait 300\n", 0, 0, 15, 31},
+      {"a drag that a command cut short ends where the command found it",
+       "move 40 30\npress LEFT\nwait 50\nmove 100 80\nwait 150\ntap F2\nwait 200\nrelease LEFT\nmove 200 150\n"
+       "tap ESC\nwait 300\n",
+       40, 30, 100, 80},
       {"nor a right drag inside the chooser",
        "tap F3\nwait 300\nmove 200 150\npress RIGHT\nmove 230 170\nrelease RIGHT\nwait 100\ntap ESC\nwait 300\n", 0, 0,
        15, 31},

@@ -31,18 +31,21 @@ class FarBox : public ::testing::Test {
   void SetUp() override { StartApplication(background); }
   void TearDown() override { StopApplication(); }
 
-  // The loop, pass by pass, with the screen checked after each.
+  // The loop, pass by pass, with the screen and the mouse pointer checked
+  // after each.
   void RunLoop() {
     app::StartSelectionLoop();
     while (app::SelectionPass()) {
       ++passes;
       if (!test_support::ScreenAsPromised()) ++brokenPasses;
+      if (!pc::detail::MousePointerShown()) ++pointerHidden;
     }
   }
 
   std::vector<unsigned char> background;
   int passes = 0;
   int brokenPasses = 0;
+  int pointerHidden = 0;  // passes after which the box had no pointer to steer it
 };
 
 TEST_F(FarBox, BoxDrivenOffEveryEdgeKeepsTheScreenAsPromised) {
@@ -68,6 +71,7 @@ TEST_F(FarBox, BoxDrivenOffEveryEdgeKeepsTheScreenAsPromised) {
   RunLoop();
   EXPECT_GE(passes, 80);
   EXPECT_EQ(brokenPasses, 0);
+  EXPECT_EQ(pointerHidden, 0);
   EXPECT_EQ(app::y, 1) << "the read-out went to the top";
 }
 
@@ -243,6 +247,35 @@ TEST_F(FarBox, EachPassMovesSizesAndEndsAsItsKeysSay) {
   }
 }
 
+// A double click in the picture: the second press, within the same pass as
+// the first one's release, starts the box again where it went down, and the
+// box follows the pointer from there until the button is let go.
+TEST_F(FarBox, APressAgainWithinAPassStartsTheBoxAgain) {
+  const auto at = [](std::uint64_t ms, std::function<void()> act) { pc::testing::ScheduleAction(ms, std::move(act)); };
+  const auto move = [](int x, int y) { return [x, y] { pc::detail::PostMouseMove(x, y); }; };
+  const auto button = [](bool down) { return [down] { pc::detail::PostMouseButton(pc::kMouseLeft, down); }; };
+  at(50, move(40, 30));
+  at(50, button(true));
+  at(105, move(100, 80));
+  at(105, button(false));
+  at(105, move(120, 90));
+  at(105, button(true));
+  at(115, move(150, 120));
+  at(125, button(false));
+  at(125, move(200, 150));
+  pc::testing::ScheduleTap(200, kEsc);
+  app::StartSelectionLoop();
+  std::vector<AfterPass> seen;
+  while (seen.size() < 10 && app::SelectionPass()) seen.push_back({app::x1, app::y1, app::x2, app::y2, app::y});
+  // Passes at 0, 100, then every 10 ms while the button is down.
+  const std::vector<AfterPass> expected = {
+      {0, 0, 15, 31}, {40, 30, 40, 30}, {120, 90, 120, 90}, {120, 90, 150, 120}, {120, 90, 150, 120}};
+  ASSERT_EQ(seen.size(), expected.size());
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i], expected[i]) << "pass " << i << ": " << Show(seen[i]) << ", not " << Show(expected[i]);
+  }
+}
+
 // Each command, ended either way, leaves the screen as the loop promises:
 // the background, a fresh read-out and the box.
 TEST_F(FarBox, EveryCommandLeavesTheScreenAsPromised) {
@@ -269,10 +302,11 @@ TEST_F(FarBox, EveryCommandLeavesTheScreenAsPromised) {
     SCOPED_TRACE(c.what);
     StartApplication(background);
     for (const auto& [at, key] : c.taps) pc::testing::ScheduleTap(at, key, 100);
-    passes = brokenPasses = 0;
+    passes = brokenPasses = pointerHidden = 0;
     RunLoop();
     EXPECT_GE(passes, 3);
     EXPECT_EQ(brokenPasses, 0);
+    EXPECT_EQ(pointerHidden, 0) << "the pointer is back after the command";
   }
   EXPECT_TRUE(test_support::fs::exists(dir / "A.PCX"));
 }
