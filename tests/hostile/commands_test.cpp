@@ -388,6 +388,7 @@ TEST_F(Commands, PictureOfAnotherKindNotesItsSize) {
   HeaderFields fields{0, 0, 39, 29};
   fields.nplanes = 3;
   WriteHostFile(dir / "RGB.PCX", Concat({PcxHeader(fields), Bytes(40 * 3 * 30, 0x21)}));
+  const std::size_t descriptors = OpenDescriptors();
   std::string reason;
   ASSERT_EQ(app::ReadPicture(dir.Dos("RGB.PCX").c_str(), reason), 0) << reason;
   EXPECT_EQ(app::pictureWidth, 40);
@@ -395,6 +396,7 @@ TEST_F(Commands, PictureOfAnotherKindNotesItsSize) {
   EXPECT_EQ(app::ReadPicture(dir.Dos("NONE.PCX").c_str(), reason), -1);
   EXPECT_EQ(app::pictureWidth, 320);
   EXPECT_EQ(app::pictureHeight, 200);
+  EXPECT_EQ(OpenDescriptors(), descriptors) << "no file left open";
 }
 
 // A dropped picture that was read says nothing; one that cannot be read is
