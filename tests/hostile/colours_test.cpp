@@ -54,6 +54,8 @@ TEST(InterfaceColours, TextDiffersFromItsPanelAndTheBoxShows) {
       {"black with one white", [&](int i) { return i == 255 ? Rgb{63, 63, 63} : black; }, 0, 255, 255},
       {"one grey for white and the panel",
        [](int i) { return i == 7 ? Rgb{30, 30, 60} : Rgb{63, 0, 0}; }, 7, 0, kFarthest},
+      {"one grey for yellow and the panel",
+       [](int i) { return i == 3 ? Rgb{40, 40, 50} : Rgb{20, 63, 63}; }, 3, kFarthest, kAny},
       {"one grey for everything but red",
        [](int i) { return i == 3 ? Rgb{40, 40, 50} : Rgb{63, 0, 0}; }, 3, kFarthest, kFarthest},
       {"white at entry 0", [](int i) { return i == 0 ? Rgb{63, 63, 63} : Rgb{0, 0, 40}; }, 1, 0, 0},
