@@ -8,7 +8,6 @@
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <malloc.h>
@@ -95,12 +94,21 @@ TEST_F(Commands, SaveDialogShowsPanelPromptAndLabel) {
   // The cursor under the cell after it, eight rows down, in white.
   dialog.Fill(125 + 10 * 8, 107, 125 + 11 * 8 - 1, 108, app::c2);
   bool checked = false;
+  bool beeping = false;
+  // While the beep sounds the dialog stands, but for the field the editor
+  // fills after it.
+  pc::testing::ScheduleAction(5, [&] {
+    SCOPED_TRACE("during the beep");
+    dialog.ExpectOnScreen(125, 99, 125 + 13 * 8, 110);
+    beeping = true;
+  });
   pc::testing::ScheduleAction(500, [&] {
     dialog.ExpectOnScreen();
     checked = true;
   });
   pc::testing::ScheduleTap(600, kEsc);
   app::SaveRegion();
+  EXPECT_TRUE(beeping);
   EXPECT_TRUE(checked);
   EXPECT_STREQ(app::infile, "SUB\\AB.PCX");
   // The dialog's beep comes as it opens, before the editor waits.
@@ -234,8 +242,7 @@ TEST_F(Commands, FailedSaveBeepsAndWaits) {
   constexpr pc::PcKey kX = pc::KeyNamed("X");
   ScratchDir dir;
   fs::create_directory(dir / "X.PCX");
-  const fs::path saved = fs::current_path();
-  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+  WorkingDir in(dir.path());
   pc::testing::ScheduleTap(300, kX, 50);
   pc::testing::ScheduleTap(600, kEnter, 50);
   pc::testing::ScheduleTap(2000, kX, 50);  // the key that ends the report
@@ -246,7 +253,6 @@ TEST_F(Commands, FailedSaveBeepsAndWaits) {
   EXPECT_EQ(tones[1].hz, 300u);
   EXPECT_EQ(tones[1].duration_ms, 250u);
   EXPECT_TRUE(fs::is_directory(dir / "X.PCX"));
-  fs::current_path(saved);
 }
 
 // A chosen picture: the old one fades out (delay 20: 100 ms), the new one
@@ -254,8 +260,7 @@ TEST_F(Commands, FailedSaveBeepsAndWaits) {
 TEST_F(Commands, LoadFadesOutThenIn) {
   ScratchDir dir;
   WriteHostFile(dir / "PIC.PCX", PcxPicture(40, 30));
-  const fs::path saved = fs::current_path();
-  ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+  WorkingDir in(dir.path());
   pc::testing::ScheduleTap(300, kDown, 50);
   pc::testing::ScheduleTap(700, kEnter, 50);
   std::vector<std::uint8_t> midFade;
@@ -268,7 +273,6 @@ TEST_F(Commands, LoadFadesOutThenIn) {
   EXPECT_EQ(pc::testing::Dac(), shown) << "faded in";
   EXPECT_NE(midFade, shown) << "half way through the fade-in";
   EXPECT_NE(midFade, std::vector<std::uint8_t>(768, 0));
-  fs::current_path(saved);
 }
 
 // Help: a fade-out (delay 20: 100 ms), the help picture fading in (delay 50:
