@@ -75,6 +75,8 @@ pictures = {
     'bilevel.pcx': (flat(320, 200).convert('1', dither=Image.Dither.NONE), {}),
     'flat.png': (flat(320, 200), {}),
     'one.png': (Image.new('RGB', (1, 1), (200, 100, 50)), {}),
+    # A host name that no DOS name could be: spaces, a comma, a long base.
+    'long name, with spaces.png': (indexed(40, 30, 16), {}),
     'rgb.png': (gradient(320, 200), {}),
     'rgba.png': (gradient(200, 100, 'RGBA'), {}),
     'rgb.bmp': (gradient(320, 200), {}),
@@ -192,10 +194,12 @@ TEST_F(Pictures, OpenFromTheCommandLineAsTheStartUpPicture) {
       {"indexed.pcx", true},  {"one.png", true},       {"rgb.png", false},
       {"rgba.png", false},    {"rgb.bmp", false},      {"photo.jpg", false},
       {"large.png", false},   {"rgb.pcx", false},      {"bilevel.pcx", true},
+      {"long name, with spaces.png", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string shot = std::string(c.name) + ".shot.png";
+    std::string shot = std::string(c.name) + ".shot.png";
+    std::replace(shot.begin(), shot.end(), ' ', '_');  // one word for the key script
     const test_support::Run run = box.Gawi(std::string(kStarted) + "snapshot " + shot + "\ntap ESC\n", "", {c.name});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");

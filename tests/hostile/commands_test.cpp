@@ -495,6 +495,28 @@ TEST_F(Commands, StartUpPictureFadesInFromBlack) {
   EXPECT_NEAR(static_cast<double>(tones[0].start_ms), 1000, 1);
 }
 
+// The first pass steps an arrow by 1: an arrow pressed during the start-up
+// beep and let go after the first pass moves the box one column.
+TEST_F(Commands, AnArrowHeldAsTheLoopStartsStepsOne) {
+  ScratchDir dir;
+  WriteHostFile(dir / "START.PCX", PcxPicture(320, 200));
+  // The fade-in ends at 1000 ms and the beep lasts 50: the loop starts at 1050.
+  pc::testing::ScheduleKey(1020, pc::KeyNamed("RIGHT"), true);
+  pc::testing::ScheduleKey(1100, pc::KeyNamed("RIGHT"), false);
+  int left = -1, right = -1;
+  pc::testing::ScheduleAction(1400, [&] {
+    left = app::x1;
+    right = app::x2;
+  });
+  pc::testing::ScheduleTap(1500, kEsc);
+  std::string picture = dir.Host("START.PCX");
+  char name[] = "gawi";
+  char* argv[] = {name, picture.data(), nullptr};
+  EXPECT_EQ(app::Run(2, argv), 0);
+  EXPECT_EQ(left, 1);
+  EXPECT_EQ(right, 16);
+}
+
 // The first millisecond from `from` on at which the DAC held `colours`.
 double FirstAt(const std::vector<std::vector<std::uint8_t>>& timeline, std::uint64_t from,
                const std::vector<std::uint8_t>& colours) {
