@@ -3,12 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/testing.h"
 #include "tests/support/host_files.h"
+#include "tests/support/machine.h"
+#include "tests/support/png.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/spawn.h"
 
@@ -241,6 +248,97 @@ TEST_F(HeadlessTest, RunWithoutDisplayOrScriptSaysWhyItStopped) {
   const DemoRun asked = Run({"GAWI_BACKEND=headless"}, "asked");
   EXPECT_EQ(asked.status, 3);
   EXPECT_EQ(asked.err.find("no display"), std::string::npos) << asked.err;
+}
+
+
+// A run's headless machine as its environment sets it up (GAWI_SCRIPT,
+// GAWI_TONE_LOG), built in this process so that each command can be seen
+// where it lands.
+class ScriptedRun : public ::testing::Test {
+ protected:
+  // Starts the run in the scratch directory, as a program started there;
+  // the test then goes on elsewhere.
+  void Start(const std::string& script) {
+    test_support::WriteHostText(dir_ / "keys.txt", script);
+    ::setenv("GAWI_SCRIPT", "keys.txt", 1);
+    ::setenv("GAWI_TONE_LOG", "tones.txt", 1);
+    {
+      test_support::WorkingDir there(dir_.path());
+      // As at power-on: the devices first, then the backend reads its script.
+      pc::detail::TheMachine().Restart(nullptr);
+      pc::detail::TheMachine().backend = pc::detail::MakeHeadlessBackend(pc::detail::HeadlessOptions{});
+    }
+    ::unsetenv("GAWI_SCRIPT");
+    ::unsetenv("GAWI_TONE_LOG");
+  }
+  // Ends the run as the machine shuts down; its tone log is then written.
+  std::string End() {
+    pc::testing::Reset();
+    return test_support::ReadHostText(dir_ / "tones.txt");
+  }
+  void TearDown() override { pc::testing::Reset(); }
+
+  test_support::ScratchDir dir_;
+};
+
+// `locks` changes its one lock and leaves the others as they are; at time 0
+// the states are there before the program runs.
+TEST_F(ScriptedRun, LocksChangeOneLockAtTheirTime) {
+  // Each lock changes while the other two differ, both ways round.
+  Start("locks num on\nlocks caps on\nwait 10\nlocks num off\nlocks scroll on\nwait 10\nlocks caps off\n"
+        "wait 10\nlocks num on\nwait 10\nlocks scroll off\n");
+  const std::uint16_t expected[] = {0x60, 0x50, 0x10, 0x30, 0x20};  // at 0, 10, 20, 30, 40 ms
+  for (const std::uint16_t locks : expected) {
+    SCOPED_TRACE(pc::testing::NowMs());
+    EXPECT_EQ(pc::bda.shift_state, locks);
+    pc::delay(10);
+  }
+}
+
+// A tone still sounding when the machine shuts down is logged up to then;
+// the log has a line for each tone, in the order they sounded.
+TEST_F(ScriptedRun, ToneLogEndsATheToneThatSoundsAtShutdown) {
+  Start("");
+  pc::delay(10);
+  pc::sound(440);
+  pc::delay(25);
+  pc::sound(880);
+  pc::delay(5);
+  pc::nosound();
+  pc::delay(100);
+  pc::sound(220);
+  pc::delay(7);
+  EXPECT_EQ(End(), "10 25 440\n35 5 880\n140 7 220\n");
+}
+
+// Snapshots and drops name files from where the run started, also after the
+// program moved elsewhere; a snapshot is what the screen shows then.
+TEST_F(ScriptedRun, SnapshotsAndDropsAreFromTheStartDirectory) {
+  test_support::WriteHostText(dir_ / "a.pcx", "");
+  Start("wait 5\nsnapshot shot.png\ndrop a.pcx\n");
+  pc::BiosSetMode(0x13);
+  test_support::SetDac(1, 63, 32, 1);
+  pc::vram[0] = 1;
+  pc::vram[320 * 200 - 1] = 1;
+  pc::delay(4);
+  EXPECT_EQ(pc::TakeDroppedFile(), nullptr);
+  EXPECT_FALSE(fs::exists(dir_ / "shot.png"));
+  pc::vram[1] = 1;
+  pc::delay(1);
+  const test_support::Image shot = test_support::ReadPng(dir_ / "shot.png");
+  ASSERT_EQ(shot.width, 320);
+  ASSERT_EQ(shot.height, 200);
+  EXPECT_FALSE(shot.alpha);
+  EXPECT_EQ(shot.At(0, 0), 0xFF8204u);
+  EXPECT_EQ(shot.At(1, 0), 0xFF8204u);
+  EXPECT_EQ(shot.At(2, 0), 0x000000u);
+  EXPECT_EQ(shot.At(319, 199), 0xFF8204u);
+  EXPECT_EQ(shot.rgb, pc::testing::Screenshot().rgb);
+  const char* dropped = pc::TakeDroppedFile();
+  ASSERT_NE(dropped, nullptr);
+  std::string expected = dir_.Dos("a.pcx");
+  std::replace(expected.begin(), expected.end(), '/', '\\');
+  EXPECT_EQ(std::string(dropped), expected);
 }
 
 }  // namespace

@@ -147,6 +147,24 @@ TEST_F(TimingTest, AllocationsFailWhenTold) {
   pc::farfree(b);
   pc::farfree(c);
   pc::farfree(nullptr);
+  pc::testing::FailAllocations(0);
+  EXPECT_EQ(pc::farmalloc(1), nullptr) << "none succeeds";
+  pc::testing::FailAllocations(-1);
+}
+
+// Every byte of a block is zero, also where an earlier block left others;
+// a block of no bytes is a block too.
+TEST_F(TimingTest, BlocksComeZeroFilledWhereverTheyLie) {
+  for (int round = 0; round < 2; ++round) {
+    auto* block = static_cast<unsigned char*>(pc::farmalloc(64000));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(std::count(block, block + 64000, 0), 64000) << "round " << round;
+    std::memset(block, 0xA5, 64000);
+    pc::farfree(block);
+  }
+  void* none = pc::farmalloc(0);
+  EXPECT_NE(none, nullptr);
+  pc::farfree(none);
 }
 
 // Set by the INT 9 routine that a program installed before the Reset.
