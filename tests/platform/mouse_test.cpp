@@ -62,6 +62,9 @@ TEST(MouseDriver, ServicesReportWhatThePointerDid) {
        },
        Status, {160, 100, 6}},
       {"set position", [] { pc::MouseSetPosition(300, 7); }, Status, {300, 7, 0}},
+      {"set position beyond the screen: the first range is the screen",
+       [] { pc::MouseSetPosition(400, 300); }, Status, {319, 199, 0}},
+      {"set position before the screen", [] { pc::MouseSetPosition(-3, -4); }, Status, {0, 0, 0}},
       {"set position beyond the range is held inside it",
        [] {
          pc::MouseSetRangeX(100, 200);
