@@ -1,10 +1,12 @@
 // The headless machine end to end: the demo program run by key scripts.
 #include <sys/stat.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -244,10 +246,18 @@ TEST_F(HeadlessTest, RunWithoutDisplayOrScriptSaysWhyItStopped) {
   EXPECT_NE(run.err.find("for a window, start gawi in a desktop session"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("exit status"), std::string::npos) << run.err;
   EXPECT_EQ(run.tones, "250 50 1000\n") << "the program started as usual";
-  // Asked for a headless run, the same run stops as a stuck one.
-  const DemoRun asked = Run({"GAWI_BACKEND=headless"}, "asked");
+  // Asked for a headless run, the same run stops as a stuck one; empty
+  // settings are no settings.
+  const DemoRun asked = Run({"GAWI_BACKEND=headless", "GAWI_SCRIPT=", "GAWI_TONE_LOG="}, "asked");
   EXPECT_EQ(asked.status, 3);
-  EXPECT_EQ(asked.err.find("no display"), std::string::npos) << asked.err;
+  EXPECT_EQ(asked.err, "gawi: headless run without GAWI_SCRIPT stopped after 10 s of virtual time (exit status 3)\n");
+  // So does one with a script, headless for want of a display.
+  fs::create_directories(dir_ / "scripted");
+  test_support::WriteHostText(dir_ / "scripted" / "keys.txt", "wait 100\n");
+  const DemoRun scripted = Run({"GAWI_SCRIPT=keys.txt"}, "scripted");
+  EXPECT_EQ(scripted.status, 3);
+  EXPECT_NE(scripted.err.find("the key script ended"), std::string::npos) << scripted.err;
+  EXPECT_EQ(scripted.err.find("no display"), std::string::npos) << scripted.err;
 }
 
 
@@ -258,9 +268,12 @@ class ScriptedRun : public ::testing::Test {
  protected:
   // Starts the run in the scratch directory, as a program started there;
   // the test then goes on elsewhere.
-  void Start(const std::string& script) {
-    test_support::WriteHostText(dir_ / "keys.txt", script);
-    ::setenv("GAWI_SCRIPT", "keys.txt", 1);
+  // Without a script when `script` is null.
+  void Start(const char* script) {
+    if (script != nullptr) {
+      test_support::WriteHostText(dir_ / "keys.txt", script);
+      ::setenv("GAWI_SCRIPT", "keys.txt", 1);
+    }
     ::setenv("GAWI_TONE_LOG", "tones.txt", 1);
     {
       test_support::WorkingDir there(dir_.path());
@@ -292,6 +305,39 @@ TEST_F(ScriptedRun, LocksChangeOneLockAtTheirTime) {
     SCOPED_TRACE(pc::testing::NowMs());
     EXPECT_EQ(pc::bda.shift_state, locks);
     pc::delay(10);
+  }
+}
+
+// Where the virtual clock stood when the exit sequence ran.
+void SayWhenItEnded() {
+  std::fprintf(stderr, "ended at %llu ms\n", static_cast<unsigned long long>(pc::testing::NowMs()));
+}
+
+// A run ends through its exit sequence, status 3, 10 s after the script's
+// end (its running time, not its last event), or after time 0 without one.
+TEST_F(ScriptedRun, RunStopsTenSecondsAfterTheScriptsEnd) {
+  const struct {
+    const char* script;
+    const char* message;
+    const char* ended;
+  } cases[] = {
+      {"wait 500\ntap SPACE\n", "gawi: the key script ended 10 s (virtual time) ago and the program still runs;"
+       " stopped with exit status 3\n", "ended at 10650 ms\n$"},
+      {"tap SPACE 0\nwait 2000\n", "the key script ended", "ended at 12030 ms\n$"},
+      {"", "the key script ended", "ended at 10000 ms\n$"},
+      {nullptr, "gawi: headless run without GAWI_SCRIPT stopped after 10 s of virtual time (exit status 3)\n",
+       "ended at 10000 ms\n$"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ended);
+    EXPECT_EXIT(
+        {
+          Start(c.script);
+          std::atexit(SayWhenItEnded);
+          for (;;) pc::Idle();
+        },
+        ::testing::ExitedWithCode(3),
+        ::testing::AllOf(::testing::HasSubstr(c.message), ::testing::ContainsRegex(c.ended)));
   }
 }
 
