@@ -3,6 +3,8 @@
 #include "platform/pc.h"
 #include "platform/backend.h"
 #include "platform/testing.h"
+#include "tests/support/host_files.h"
+#include "tests/support/scratch_dir.h"
 
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -250,6 +253,37 @@ TEST(MachineReset, PowersOnEveryDevice) {
   pc::testing::Reset();
   pc::Idle();
   EXPECT_EQ(pc::testing::Presentations(), 1u);
+}
+
+// A backend with a window: it keeps the titles the program gave it.
+class TitledBackend : public pc::detail::Backend {
+ public:
+  explicit TitledBackend(std::vector<std::string>& titles) : titles_(titles) {}
+  void Tick(std::uint64_t) override {}
+  void Present(const pc::detail::Picture&) override {}
+  void Speaker(unsigned, std::uint64_t) override {}
+  void Title(const std::string& name) override { titles_.push_back(name); }
+
+ private:
+  std::vector<std::string>& titles_;
+};
+
+// The window's title is the picture's file name: the host's own name where
+// the file exists (as the disk spells it), else the last part of the path.
+TEST(WindowTitle, IsTheFileNameOfThePicture) {
+  test_support::ScratchDir dir;
+  test_support::WriteHostText(dir / "Kite.pcx", "");
+  pc::testing::Reset();
+  std::vector<std::string> titles;
+  pc::detail::TheMachine().backend = std::make_unique<TitledBackend>(titles);
+  std::string upper = dir.Dos("KITE.PCX");
+  std::replace(upper.begin(), upper.end(), '/', '\\');
+  for (const std::string& path : {dir.Dos("Kite.pcx"), upper, std::string("C:\\PICS\\GONE.PCX"),
+                                  std::string("C:/PICS/GONE.PCX"), std::string("A:GONE.PCX"), std::string("GONE.PCX")}) {
+    pc::SetTitle(path.c_str());
+  }
+  pc::testing::Reset();
+  EXPECT_EQ(titles, (std::vector<std::string>{"Kite.pcx", "Kite.pcx", "GONE.PCX", "GONE.PCX", "GONE.PCX", "GONE.PCX"}));
 }
 
 // ---- The program's end ------------------------------------------------------
