@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -284,6 +285,19 @@ TEST(WindowTitle, IsTheFileNameOfThePicture) {
   }
   pc::testing::Reset();
   EXPECT_EQ(titles, (std::vector<std::string>{"Kite.pcx", "Kite.pcx", "GONE.PCX", "GONE.PCX", "GONE.PCX", "GONE.PCX"}));
+}
+
+// The test controls need the headless machine: on another one they stop the
+// test process at once, saying why.
+TEST(TestingControls, WithoutTheHeadlessMachineAbortTheTest) {
+  EXPECT_EXIT(
+      {
+        std::vector<std::string> titles;
+        pc::detail::TheMachine().backend = std::make_unique<TitledBackend>(titles);
+        pc::testing::ScheduleKey(10, 0x1E, true);
+        std::exit(0);
+      },
+      ::testing::KilledBySignal(SIGABRT), "^pc::testing: used without pc::testing::Reset\\(\\)\n$");
 }
 
 // ---- The program's end ------------------------------------------------------
