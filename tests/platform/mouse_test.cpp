@@ -100,6 +100,23 @@ TEST(MouseDriver, ServicesReportWhatThePointerDid) {
          PostMouseButton(pc::kMouseLeft, true);
        },
        [] { return Presses(pc::kMouseLeft); }, {2, 7, 8}},
+      {"a press is where the driver's pointer is, inside the range",
+       [] {
+         pc::MouseSetRangeX(100, 200);
+         pc::MouseSetRangeY(50, 60);
+         PostMouseMove(10, 190);
+         PostMouseButton(pc::kMouseMiddle, true);
+       },
+       [] { return Presses(pc::kMouseMiddle); }, {1, 100, 60}},
+      {"a release too",
+       [] {
+         PostMouseButton(pc::kMouseMiddle, true);
+         pc::MouseSetRangeX(0, 20);
+         pc::MouseSetRangeY(150, 199);
+         PostMouseMove(300, 10);
+         PostMouseButton(pc::kMouseMiddle, false);
+       },
+       [] { return Releases(pc::kMouseMiddle); }, {1, 20, 150}},
       {"presses are cleared by asking; the last one's place stays",
        [] {
          PostMouseButton(pc::kMouseLeft, true);

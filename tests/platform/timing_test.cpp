@@ -113,6 +113,24 @@ TEST_F(TimingTest, DisplayIsPresentedAtMost70TimesASecondAndOnlyAfterChanges) {
   EXPECT_EQ(pc::testing::Presentations(), 74u) << "a mode change alone";
 }
 
+// What the keyboard routine draws at a tick is in the picture of that tick:
+// keys reach INT 9 before the display is presented.
+int drawn = 0;
+void DrawingRoutine() {
+  (void)pc::inportb(0x60);
+  pc::vram[drawn++] = 15;
+}
+
+TEST_F(TimingTest, KeysReachTheirRoutineBeforeTheTicksPicture) {
+  pc::BiosSetMode(0x13);
+  drawn = 0;
+  pc::setvect(9, DrawingRoutine);
+  pc::testing::ScheduleBytes(0, {0x1E});  // in at the first tick, which presents
+  pc::delay(100);
+  EXPECT_EQ(drawn, 1);
+  EXPECT_EQ(pc::testing::Presentations(), 1u) << "the first picture had the drawing already";
+}
+
 TEST_F(TimingTest, ScheduledActionsRunAtTheFirstServicePointAtOrAfterTheirTime) {
   std::vector<std::uint64_t> ran;
   pc::testing::ScheduleAction(30, [&ran] { ran.push_back(NowMs()); });
