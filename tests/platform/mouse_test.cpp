@@ -91,6 +91,12 @@ TEST(MouseDriver, ServicesReportWhatThePointerDid) {
          pc::MouseSetRangeY(0, 99);
        },
        Status, {10, 99, 0}},
+      {"across too",
+       [] {
+         PostMouseMove(10, 190);
+         pc::MouseSetRangeX(50, 99);
+       },
+       Status, {50, 190, 0}},
       {"presses counted, with the place of the last",
        [] {
          PostMouseMove(5, 6);

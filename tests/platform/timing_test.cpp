@@ -467,18 +467,28 @@ TEST(SpinGuardTest, LoopsThatReachServicePointsAreNoSpins) {
   }
 }
 
-// Without a hang limit (benchmarks) there is no spin guard either: a long
-// computation between two ticks runs to its end.
-TEST(SpinGuardTest, NoHangLimitMeansNoSpinGuard) {
-  EXPECT_EXIT(
-      {
-        pc::testing::Reset();
-        pc::testing::SetSpinLimit(100);
-        pc::testing::SetHangLimit(0);
-        for (const std::clock_t start = std::clock(); std::clock() - start < CLOCKS_PER_SEC / 2;) {}
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(0), "");
+// Without a hang limit (benchmarks) there is no spin guard either, nor with
+// a spin limit of 0: a long computation between two ticks runs to its end.
+TEST(SpinGuardTest, NoHangLimitOrNoSpinLimitMeansNoSpinGuard) {
+  const struct {
+    const char* name;
+    void (*off)();
+  } cases[] = {
+      {"no hang limit", [] { pc::testing::SetHangLimit(0); }},
+      {"no spin limit", [] { pc::testing::SetSpinLimit(0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          pc::testing::Reset();
+          pc::testing::SetSpinLimit(100);
+          c.off();
+          for (const std::clock_t start = std::clock(); std::clock() - start < CLOCKS_PER_SEC / 2;) {}
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 }
 
 // A long run of virtual time costs processor time too: as long as the
