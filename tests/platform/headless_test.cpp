@@ -341,6 +341,20 @@ TEST_F(ScriptedRun, RunStopsTenSecondsAfterTheScriptsEnd) {
   }
 }
 
+// A run that spins without reaching a service point ends at once, status 4,
+// naming the program (the limit shortened here from its 30 s).
+TEST_F(ScriptedRun, ASpinningProgramIsStoppedWithStatus4) {
+  EXPECT_EXIT(
+      {
+        Start("wait 100\n");
+        pc::testing::SetSpinLimit(200);
+        for (volatile bool spin = true; spin;) {}
+      },
+      ::testing::ExitedWithCode(4),
+      "^gawi: virtual time stood still for 200 ms of processor time: the program spins in a loop that never"
+      " reaches a service point \\(exit status 4\\)\n$");
+}
+
 // A tone still sounding when the machine shuts down is logged up to then;
 // the log has a line for each tone, in the order they sounded.
 TEST_F(ScriptedRun, ToneLogEndsATheToneThatSoundsAtShutdown) {
