@@ -19,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -350,6 +351,48 @@ TEST(ProgramEnd, AQuitEndsTheProgramAtTheServicePointItComesIn) {
         },
         ::testing::ExitedWithCode(7), "^ended at 10 ms\n$");
   }
+}
+
+void SayTheExitSequenceWentOn() { std::fputs("the exit sequence went on\n", stderr); }
+
+// Sounds a tone, asks for a quit and reaches a service point, as a
+// destructor of the program might while the exit sequence runs.
+void QuitWhileExiting() {
+  pc::sound(440);
+  pc::delay(25);
+  std::fputs("quit asked\n", stderr);
+  pc::detail::RequestQuit(6);
+  pc::delay(100);
+  std::fputs("the delay returned\n", stderr);
+}
+
+// A quit that comes while the exit sequence already runs ends the process
+// there, with the quit's status, once the machine has shut down (the tone
+// ends, the log is written): no second exit sequence, nothing after it.
+TEST(ProgramEnd, AQuitDuringTheExitSequenceStopsItThere) {
+  // The test runs again in a process of its own, which has nothing
+  // registered for its exit sequence yet; the tone log stays the first's.
+  std::optional<test_support::ScratchDir> dir;
+  if (std::getenv("GAWI_TONE_LOG") == nullptr) {
+    dir.emplace();
+    ::setenv("GAWI_TONE_LOG", dir->Host("tones.txt").c_str(), 1);
+  }
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        pc::testing::Reset();
+        std::atexit(SayTheExitSequenceWentOn);  // runs last
+        std::atexit(QuitWhileExiting);
+        pc::detail::TheMachine().Restart(nullptr);
+        pc::detail::TheMachine().backend = pc::detail::MakeHeadlessBackend(pc::detail::HeadlessOptions{});
+        pc::Idle();  // the machine now knows when the exit sequence begins
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(6), "^quit asked\n$");
+  GTEST_FLAG_SET(death_test_style, style);
+  ::unsetenv("GAWI_TONE_LOG");
+  EXPECT_EQ(test_support::ReadHostText(dir->path() / "tones.txt"), "1 25 440\n");
 }
 
 // Code under test that runs on for the hang limit after the last scheduled
