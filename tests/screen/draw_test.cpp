@@ -275,6 +275,10 @@ TEST_F(DrawTest, ColorCountCountsDistinctNonZeroColours) {
   // A rectangle beyond the frame counts its part inside.
   EXPECT_EQ(scr.ColorCount(-100, -100, 2, 0, Frame()), 2);
   EXPECT_EQ(scr.ColorCount(320, 0, 500, 199, Frame()), 0);
+  // Row 0 from column 250 on: 250..255 and 1..63; column 0 from row 195 on:
+  // 192, 0, 64, 128, 192.
+  EXPECT_EQ(scr.ColorCount(250, 0, 400, 0, Frame()), 69);
+  EXPECT_EQ(scr.ColorCount(0, 195, 0, 205, Frame()), 3);
 }
 
 TEST_F(DrawTest, ColorChangeReplacesTheFirstColourInsideTheRectangle) {
