@@ -270,7 +270,8 @@ TEST_F(SpriteLoadTest, TheExtensionIsAlwaysQib) {
   }
   Sprite loaded("HERO.DAT", 0);
   EXPECT_EQ(loaded.imageSize, 6);
-  EXPECT_EQ(pc::testing::ModeHistory(), (std::vector<std::uint8_t>{0x13})) << "the fixture's sprite set 13h";
+  // The fixture's sprite set 13h already: this one finds it and keeps it.
+  EXPECT_EQ(pc::testing::ModeHistory(), (std::vector<std::uint8_t>{0x13}));
   EXPECT_EQ(loaded.oldMode, 0x13);
   EXPECT_EQ(loaded.crntMode, 0x13);
   pc::farfree(loaded.image);
