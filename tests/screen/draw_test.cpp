@@ -206,6 +206,7 @@ TEST_F(DrawTest, XorBoxTwiceRestoresTheFrameAndTouchesEachPixelOnce) {
     Scribble();
     const auto before = Snapshot();
     scr.Box(c.x1, c.y1, c.x2, c.y2, 0x24, 0);
+    ExpectGuardsIntact();  // the second XOR would hide a stray write
     const auto touches = OutlineTouches(c.x1, c.y1, c.x2, c.y2, false);
     const auto after = Snapshot();
     for (int i = 0; i < pc::kFrameBytes; ++i) {

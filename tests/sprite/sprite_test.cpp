@@ -81,6 +81,16 @@ TEST_F(SpriteDrawTest, KeyColourBytesLeaveTheFrameAlone) {
   EXPECT_EQ(frame.At(0, 0), 0);
   EXPECT_EQ(frame.At(1, 0), 0xCC);
   EXPECT_EQ(frame.At(2, 0), static_cast<unsigned char>(Byte(2, 0)));
+
+  // A key colour above 127 as well: bytes and key compare as the same byte.
+  keyColor = -1;
+  const std::int8_t dark[] = {-1, 5, -1, 0};
+  frame.Fill(0xCC);
+  spr.PutSpr(0, 0, 4, 1, dark, frame.Frame());
+  EXPECT_EQ(frame.At(0, 0), 0xCC);
+  EXPECT_EQ(frame.At(1, 0), 5);
+  EXPECT_EQ(frame.At(2, 0), 0xCC);
+  EXPECT_EQ(frame.At(3, 0), 0);
   keyColor = 0;
 }
 
