@@ -252,6 +252,7 @@ TEST_F(Commands, FailedSaveBeepsAndWaits) {
   ASSERT_EQ(tones.size(), 2u);
   EXPECT_EQ(tones[1].hz, 300u);
   EXPECT_EQ(tones[1].duration_ms, 250u);
+  EXPECT_LT(tones[1].start_ms, 2000u) << "with the message, not after its key";
   EXPECT_TRUE(fs::is_directory(dir / "X.PCX"));
 }
 
