@@ -306,25 +306,28 @@ TEST_F(EditorTest, ClearedFieldIsAsWideAsTheTextBeforeTheEdit) {
 
 // Keys held in the same pass: the first of Esc, Enter, Left, Right, End,
 // Home, Delete, Backspace whose condition holds acts, and a waiting character
-// waits while such a key acts. The key-down table is set for one pass.
+// waits while such a key acts, but not behind one that has nothing to do.
+// The key-down table is set for one pass.
 TEST_F(EditorTest, OfKeysHeldTogetherTheFirstActs) {
   const struct {
     const char* what;
     std::vector<PcKey> before;  // tapped first
     PcKey first, second;        // held together for one pass
     std::int16_t result;
+    const char* pass;  // the text right after that pass
     const char* text;
     int cursor;
   } cases[] = {
-      {"Esc before Enter", {kLeft}, kEnter, kEsc, -1, "NAME.PCX", 7},
-      {"Enter before Left", {}, kLeft, kEnter, 0, "NAME.PCX", 8},
-      {"Left before Right", {kLeft}, kRight, kLeft, 0, "NAME.PCX", 6},
-      {"Right before End", {kHome}, kEnd, kRight, 0, "NAME.PCX", 1},
-      {"End before Home", {kLeft}, kHome, kEnd, 0, "NAME.PCX", 8},
-      {"Home before Delete", {}, kDelete, kHome, 0, "NAME.PCX", 0},
-      {"Delete before Backspace", {kLeft}, kBackspace, kDelete, 0, "NAME.PC", 7},
-      {"Left at the start gives way to Right", {kHome}, kLeft, kRight, 0, "NAME.PCX", 1},
-      {"Backspace before a waiting character", {}, kZ, kBackspace, 0, "NAME.PCZ", 8},
+      {"Esc before Enter", {kLeft}, kEnter, kEsc, -1, "NAME.PCX", "NAME.PCX", 7},
+      {"Enter before Left", {}, kLeft, kEnter, 0, "NAME.PCX", "NAME.PCX", 8},
+      {"Left before Right", {kLeft}, kRight, kLeft, 0, "NAME.PCX", "NAME.PCX", 6},
+      {"Right before End", {kHome}, kEnd, kRight, 0, "NAME.PCX", "NAME.PCX", 1},
+      {"End before Home", {kLeft}, kHome, kEnd, 0, "NAME.PCX", "NAME.PCX", 8},
+      {"Home before Delete", {}, kDelete, kHome, 0, "NAME.PCX", "NAME.PCX", 0},
+      {"Delete before Backspace", {kLeft}, kBackspace, kDelete, 0, "NAME.PC", "NAME.PC", 7},
+      {"Left at the start gives way to Right", {kHome}, kLeft, kRight, 0, "NAME.PCX", "NAME.PCX", 1},
+      {"Backspace before a waiting character", {}, kZ, kBackspace, 0, "NAME.PC", "NAME.PCZ", 8},
+      {"Backspace at the start gives way to a waiting character", {kHome}, kZ, kBackspace, 0, "ZNAME.PCX", "ZNAME.PCX", 1},
   };
   for (const auto& k : cases) {
     ClearFrame();
@@ -341,12 +344,15 @@ TEST_F(EditorTest, OfKeysHeldTogetherTheFirstActs) {
       else scan[index(k.first)] = 1;
       scan[index(k.second)] = 1;
     });
+    std::string pass;
     pc::testing::ScheduleAction(t + 1, [&] {
+      pass = Text();
       scan[index(k.first)] = 0;
       scan[index(k.second)] = 0;
     });
     pc::testing::ScheduleTap(t + 400, kEnter, 40);
     EXPECT_EQ(Run(), k.result) << k.what;
+    EXPECT_EQ(pass, k.pass) << k.what;
     EXPECT_EQ(Text(), k.text) << k.what;
     EXPECT_EQ(Cursor(), k.cursor) << k.what;
     pc::delay(500);  // the Enter not needed goes by
