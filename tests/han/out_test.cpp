@@ -61,10 +61,12 @@ TEST_F(OutTest, BothKindsTakeTheColourAndTheEffect) {
   for (const std::int16_t f : {std::int16_t{1}, std::int16_t{2}, std::int16_t{3}}) {
     ClearFrame();
     han.Out(u8"A가b"_johab, 10, 20, 9, f);
+    han.Out(static_cast<std::uint8_t>('c'), 60, 20, 9, f);
     EXPECT_EQ(Snapshot(), Drawn([f] {
                 EngPutXy('A', 10, 20, 9, f);
                 PutCode(0x8861, 18, 20, 9, f);
                 EngPutXy('b', 34, 20, 9, f);
+                EngPutXy('c', 60, 20, 9, f);
               })) << "effect " << f;
   }
 }
