@@ -308,6 +308,31 @@ TEST_F(LoadTest, MissingFileOrNoMemoryPrintsNothingAndFails) {
   EXPECT_TRUE(std::all_of(memory.begin(), memory.end(), [](auto c) { return c == kKept; }));
 }
 
+// No file stays open between calls, whatever their result: more calls than
+// the DOS handle table has room for still find their files.
+TEST_F(LoadTest, NoFileStaysOpenAfterACall) {
+  const Bytes good = Concat({PcxHeader({0, 0, 3, 3}), Bytes(16, 1), PcxTrailer()});
+  HeaderFields notPcx;
+  notPcx.maker = 0x0B;
+  WriteHostFile(dir.Host("good.pcx"), good);
+  WriteHostFile(dir.Host("header.pcx"), Concat({PcxHeader(notPcx), Bytes(16, 1), PcxTrailer()}));
+  WriteHostFile(dir.Host("footer.pcx"), Concat({PcxHeader({0, 0, 3, 3}), Bytes(16, 1), PcxTrailer(0x0D)}));
+  const std::string goodName = dir.Dos("good.pcx"), headerName = dir.Dos("header.pcx"), footerName = dir.Dos("footer.pcx");
+  ::testing::internal::CaptureStdout();
+  for (int k = 0; k < 20; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(pcx.ReadHeader(goodName.c_str()), 0);
+    EXPECT_EQ(pcx.ReadFooter(goodName.c_str(), 1), 0);
+    EXPECT_EQ(pcx.Load(goodName.c_str(), Frame(), 1), 0);
+    EXPECT_EQ(pcx.ReadHeader(headerName.c_str()), -1);
+    EXPECT_EQ(pcx.ReadFooter(footerName.c_str(), 1), -1);
+    EXPECT_EQ(pcx.Load(headerName.c_str(), Frame(), 1), -1);
+    EXPECT_EQ(pcx.Load(footerName.c_str(), Frame(), 1), -1);
+  }
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(pcx.Save(dir.Dos("out.pcx").c_str(), 0, 0, 3, 3, Frame()), 0);
+}
+
 TEST_F(LoadTest, ReadFooterAloneSetsTheDac) {
   const Bytes file = Concat({PcxHeader({0, 0, 3, 3}), Bytes(16, 1), PcxTrailer()});
   WriteHostFile(dir.Host("in.pcx"), file);
