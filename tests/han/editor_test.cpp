@@ -326,6 +326,7 @@ TEST_F(EditorTest, OfKeysHeldTogetherTheFirstActs) {
       {"Home before Delete", {}, kDelete, kHome, 0, "NAME.PCX", "NAME.PCX", 0},
       {"Delete before Backspace", {kLeft}, kBackspace, kDelete, 0, "NAME.PC", "NAME.PC", 7},
       {"Left at the start gives way to Right", {kHome}, kLeft, kRight, 0, "NAME.PCX", "NAME.PCX", 1},
+      {"Enter drops a waiting character", {}, kZ, kEnter, 0, "NAME.PCX", "NAME.PCX", 8},
       {"Backspace before a waiting character", {}, kZ, kBackspace, 0, "NAME.PC", "NAME.PCZ", 8},
       {"Backspace at the start gives way to a waiting character", {kHome}, kZ, kBackspace, 0, "ZNAME.PCX", "ZNAME.PCX", 1},
   };
