@@ -244,6 +244,7 @@ TEST_F(EditorTest, CallersKeysRewriteTheTextAsIfTyped) {
       {"the shorter text, and a character after it", "NAME.PCX", {kUp, kZ}, "NAZ", 3},
       {"the cursor goes to the end of the new text", "NAME.PCX", {kHome, kUp, kZ}, "NAZ", 3},
       {"the text's new length", "NAME.PCX", {kUp, kBackspace}, "N", 1},
+      {"one edit a press", "AB", {kDown}, "AB9", 3},
       {"once a press, within len", "ABCDEFGHIJ", {kDown, kDown, kDown, kLeft}, "ABCDEFGHIJ99", 11},
       {"a key nobody asked for is none", "NAME.PCX", {KeyNamed("PGUP"), kZ}, "Z", 1},
   };
