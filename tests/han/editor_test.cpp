@@ -128,6 +128,7 @@ TEST_F(EditorTest, EditsFromTheProposedText) {
       {"Home and Delete", "NAME.PCX", 12, {kHome, kDelete}, "AME.PCX", 0},
       {"Backspace at the start is ignored", "NAME.PCX", 12, {kHome, kDelete, kBackspace}, "AME.PCX", 0},
       {"Backspace twice, then a character", "NAME.PCX", 12, {kBackspace, kBackspace, kX}, "NAME.PX", 7},
+      {"Backspace at position 1 removes the first", "NAME.PCX", 12, {kHome, kRight, kBackspace}, "AME.PCX", 0},
       {"Home, Right twice, a character", "NAME.PCX", 12, {kHome, kRight, kRight, kZ}, "NAZME.PCX", 3},
       {"Right at the end is no edit", "NAME.PCX", 12, {kRight, kZ}, "Z", 1},
       {"End is an edit", "NAME.PCX", 12, {kEnd, kZ}, "NAME.PCXZ", 9},
