@@ -209,9 +209,10 @@ std::vector<Glyph> Text(const std::string& text, int x, int y) {
          << " in row " << row << " (\"" << text << "\")";
 }
 
-// The working directory's name in its field on the top edge.
+// The working directory's name in its field on the top edge, which is 16
+// pixels high (a Korean name's height) and interrupts the border.
 ::testing::AssertionResult FolderShows(const std::string& name) {
-  return AreaShows(Text(name, kX + 8, kY - 12), kX + 6, kY - 12, kX + 105, kY - 1, kC1, kBar1)
+  return AreaShows(Text(name, kX + 8, kY - 12), kX + 6, kY - 12, kX + 105, kY + 3, kC1, kBar1)
          << " (" << name << ")";
 }
 
@@ -524,6 +525,40 @@ TEST_F(DirBoxTest, EachColourIsTheEntryNearestItsTarget) {
   }
 }
 
+// A names' colour that falls on the panel's would not show: it is replaced
+// by the entry farthest from the panel's. Found as the panel's nearest
+// entry, or not found at all (entry 0) where the panel is entry 0 too.
+TEST_F(DirBoxTest, TheNamesColourNeverFallsOnThePanel) {
+  struct Rgb {
+    std::uint8_t r, g, b;
+  };
+  struct Case {
+    const char* what;
+    Rgb others, entry0, entry9;
+    std::uint8_t names, panel, lit;  // the names', the panel's and the highlighted name's colours
+  };
+  const Case cases[] = {
+      // Entry 9 is the nearest to both (0, 0, 50) and (64, 64, 0); the others
+      // are the nearest to white.
+      {"found as the panel's", {45, 45, 63}, {45, 45, 63}, {32, 32, 25}, 0, 9, 9},
+      // Nothing lies within reach of yellow or white; entry 0 is the panel's.
+      {"not found, the panel entry 0", {0, 0, 17}, {0, 0, 63}, {0, 0, 17}, 1, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    for (int i = 0; i < 256; ++i) SetDac(static_cast<std::uint8_t>(i), c.others.r, c.others.g, c.others.b);
+    SetDac(0, c.entry0.r, c.entry0.g, c.entry0.b);
+    SetDac(9, c.entry9.r, c.entry9.g, c.entry9.b);
+    Layout("SUB", {"SUB/X.PCX"});
+    Tap(1000, kEsc);
+    char file[13] = "";
+    ASSERT_EQ(Run(file), -1);
+    EXPECT_TRUE(RowShows(1, "X.PCX", c.names, c.panel));
+    EXPECT_TRUE(RowShows(0, "<..>", c.lit, 0));
+  }
+}
+
 // White in entry 0, the highlight bar's colour: the highlighted name takes
 // the entry farthest from it instead, so that it shows.
 TEST_F(DirBoxTest, HighlightedNameShowsWhenWhiteIsEntryZero) {
@@ -799,6 +834,7 @@ TEST_F(DirBoxTest, TheStripWrapsKoreanNamesByWholeCharacters) {
     const char* what;
     std::string name;
     std::string line1, line2;  // 'K' a Korean cell, 'L' a Latin one
+    std::int16_t latin = 8;    // the Latin spacing, engDx
   };
   const std::string ten = "\xEA\xB0\x80\xEB\x82\x98\xEB\x8B\xA4\xEB\x9D\xBC\xEB\xA7\x88"
                           "\xEB\xB0\x94\xEC\x82\xAC\xEC\x95\x84\xEC\x9E\x90\xEC\xB0\xA8";
@@ -810,6 +846,8 @@ TEST_F(DirBoxTest, TheStripWrapsKoreanNamesByWholeCharacters) {
       {"the seventh does not fit after a letter", "a" + seven + ".pcx", "LKKKKKK", "KLLLL"},
       // Second bytes from 80h up: a character must be taken from its first byte.
       {"syllables whose second byte looks like a first", kaes + ".pcx", "KKKKKKK", "KKKLLLL"},
+      // 2 x 16 + 9 x 9 = 113 pixels: one more than a line holds.
+      {"at 9 pixels a Latin character", ten.substr(0, 6) + "abcde.pcx", "KKLLLLLLLL", "L", 9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -824,7 +862,7 @@ TEST_F(DirBoxTest, TheStripWrapsKoreanNamesByWholeCharacters) {
         int x = kX + 4;
         const int y = kY + 92 + 16 * lines++;
         for (const char kind : line) {
-          const int width = kind == 'K' ? 16 : 8;
+          const int width = kind == 'K' ? 16 : c.latin;
           int lit = 0;
           for (int dy = 0; dy < 16; ++dy) {
             for (int dx = 0; dx < width; ++dx) {
@@ -846,7 +884,11 @@ TEST_F(DirBoxTest, TheStripWrapsKoreanNamesByWholeCharacters) {
     });
     Tap(1000, kEsc);
     char file[13] = "";
-    ASSERT_EQ(Run(file), -1);
+    const std::int16_t spacing = engDx;
+    engDx = c.latin;
+    const int result = Run(file);
+    engDx = spacing;
+    ASSERT_EQ(result, -1);
     EXPECT_TRUE(OnlyTheBoxDrawn());
   }
 }
@@ -1065,6 +1107,21 @@ TEST_F(DirBoxTest, AClickHighlightsTheEntryUnderIt) {
     EXPECT_EQ(startNum, 1);
     ExpectWindow(FirstWindow(c.files), c.after - 1);
   }
+  // In a scrolled window a row stands for the entry shown in it.
+  SCOPED_TRACE("a scrolled window");
+  Restart();
+  std::vector<std::string> names;
+  for (int i = 0; i < 18; ++i) names.push_back("SCROLLED/F" + std::to_string(10 + i) + ".PCX");
+  Layout("SCROLLED", names);
+  startNum = 5;
+  crntNum = 6;
+  ClickAt(1000, kX + 50, kY + 34);  // row 3
+  Tap(1500, kEsc);
+  char file[13] = "";
+  ASSERT_EQ(Run(file), -1);
+  EXPECT_EQ(crntNum, 8);
+  EXPECT_EQ(startNum, 5);
+  ExpectWindow({"F13.PCX", "F14.PCX", "F15.PCX", "F16.PCX", "F17.PCX", "F18.PCX", "F19.PCX", "F20.PCX"}, 3);
 }
 
 // A second click on the same entry within 8 timer ticks acts as Enter. The
@@ -1095,6 +1152,21 @@ TEST_F(DirBoxTest, ADoubleClickIsTwoClicksOnOneEntryWithinEightTicks) {
     EXPECT_EQ(fs::current_path(), root_ / "SUB");
     EXPECT_TRUE(pc::testing::Tones().empty());
   }
+  // A double click on a directory enters it; a third click soon after, on
+  // the same row, is a first click again and enters nothing more.
+  {
+    SCOPED_TRACE("a third click");
+    Restart();
+    Layout("TOP", {"TOP/A/B/C/"});
+    ClickAt(1000, kX + 50, kY + 15);  // <A>, then <B> in A
+    ClickAt(1100, kX + 50, kY + 15);
+    ClickAt(1250, kX + 50, kY + 15);
+    Tap(1500, kEsc);
+    char file[13] = "";
+    EXPECT_EQ(Run(file), -1);
+    EXPECT_EQ(fs::current_path(), root_ / "TOP" / "A");
+    EXPECT_EQ(crntNum, 2);
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Restart();
@@ -1106,6 +1178,34 @@ TEST_F(DirBoxTest, ADoubleClickIsTwoClicksOnOneEntryWithinEightTicks) {
     EXPECT_EQ(Run(file), c.result);
     EXPECT_STREQ(file, c.result == 0 ? "F11.PCX" : "");
   }
+}
+
+// The wheel scrolls the window one entry a step, down for positive steps,
+// while there are entries that way, and takes the current entry along at
+// the window's edge.
+TEST_F(DirBoxTest, TheWheelScrollsTheWindowAndTakesTheHighlightAlong) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 18; ++i) names.push_back("SUB/F" + std::to_string(10 + i) + ".PCX");
+  Layout("SUB", names);
+  struct Step {
+    int steps;
+    Position after;
+  };
+  const Step steps[] = {{3, {4, 4}}, {-2, {2, 4}}, {20, {12, 12}}, {-20, {1, 8}}};
+  std::uint64_t at = 1000;
+  for (const Step& s : steps) {
+    pc::testing::ScheduleAction(at, [n = s.steps] { pc::detail::PostMouseWheel(n); });
+    RecordAt(at + 400);
+    at += kStepMs;
+  }
+  Tap(at, kEsc);
+  char file[13] = "";
+  ASSERT_EQ(Run(file), -1);
+  ASSERT_EQ(positions_.size(), std::size(steps));
+  for (std::size_t i = 0; i < std::size(steps); ++i) EXPECT_EQ(positions_[i], steps[i].after) << "step " << i;
+  ExpectWindow({"<..>", "F10.PCX", "F11.PCX", "F12.PCX", "F13.PCX", "F14.PCX", "F15.PCX", "F16.PCX"}, 7);
+  EXPECT_TRUE(pc::testing::Tones().empty());
+  EXPECT_TRUE(OnlyTheBoxDrawn());
 }
 
 // The entry of a link is the link: one to a read-only file is removed, and
