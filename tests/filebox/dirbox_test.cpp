@@ -233,12 +233,16 @@ void ExpectWindow(const std::vector<std::string>& rows, int current) {
   }
 }
 
-// The box and its shadow are all that changed on the screen.
+// The box, the folder's field on its top edge and the shadow are all that
+// changed on the screen.
 ::testing::AssertionResult OnlyTheBoxDrawn() {
+  const auto within = [](int x, int y, int left, int top, int right, int bottom) {
+    return x >= kX + left && x <= kX + right && y >= kY + top && y <= kY + bottom;
+  };
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) {
-      const bool box = x >= kX + kBoxLeft && x <= kX + kBoxRight && y >= kY + kBoxTop &&
-                       y <= kY + kBoxBottom;
+      const bool box = within(x, y, 0, 0, 120, kBoxBottom - 2) || within(x, y, 6, kBoxTop, 105, -1) ||
+                       within(x, y, 2, 2, kBoxRight, kBoxBottom);
       if (!box && Pixel(x, y) != kPicture) {
         return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") drawn";
       }
@@ -248,6 +252,15 @@ void ExpectWindow(const std::vector<std::string>& rows, int current) {
       Pixel(kX + 120, kY + kBoxBottom - 2) != kBorder || Pixel(kX + 1, kY + 1) != kBar1 ||
       Pixel(kX + kBoxRight, kY + kBoxBottom) != kBar2 || Pixel(kX + 121, kY) != kPicture) {
     return ::testing::AssertionFailure() << "border, panel or shadow wrong";
+  }
+  // The shadow, 2 pixels wide, right of and below the box from 2 pixels
+  // past its corner.
+  for (int y = kY + 2; y <= kY + kBoxBottom; ++y) {
+    for (int x = kX + 2; x <= kX + kBoxRight; ++x) {
+      if ((x > kX + 120 || y > kY + kBoxBottom - 2) && Pixel(x, y) != kBar2) {
+        return ::testing::AssertionFailure() << "shadow pixel (" << x << ", " << y << ") is " << int{Pixel(x, y)};
+      }
+    }
   }
   // The border all round (the folder's field interrupts its top edge), and
   // the line between the list and the strip under it.
@@ -963,6 +976,7 @@ struct ListedFileCase {
   std::vector<std::string> after;  // the list when the chooser ends
   std::vector<std::string> kept;   // host files there at the end
   bool refused;
+  const char* mask = "*.pcx";
 };
 
 void PrintTo(const ListedFileCase& c, std::ostream* out) { *out << c.what; }
@@ -986,6 +1000,14 @@ const ListedFileCase kListedFileCases[] = {
        fs::rename(d / "NEW.PCX", d / "X.PCX");
      },
      kEnter, {"<.", "<..", "X.PCX"}, {"X.PCX"}, true},
+    // A name of one letter is a name too, not an empty entry.
+    {"EnterOnAOneLetterFileReplaced",
+     {"X"},
+     [](const fs::path& d) {
+       WriteHostText(d / "NEW", "new");
+       fs::rename(d / "NEW", d / "X");
+     },
+     kEnter, {"<.", "<..", "X"}, {"X"}, true, "*.*"},
     {"EnterOnADirectoryReplacedByAFile",
      {"D/"},
      [](const fs::path& d) {
@@ -993,6 +1015,9 @@ const ListedFileCase kListedFileCases[] = {
        WriteHostText(d / "D", "file");
      },
      kEnter, {"<.", "<..", "<OLD"}, {"D", "OLD"}, true},
+    // Del is not for directories: one gone meanwhile is not even looked at.
+    {"DelOnADirectoryRenamedAway", {"D/"}, [](const fs::path& d) { fs::rename(d / "D", d / "OLD"); }, kDel,
+     {"<.", "<..", "<D"}, {"OLD"}, false},
     {"ReadOnly", {"X.PCX", "Y.PCX"}, [](const fs::path& d) { fs::permissions(d / "X.PCX", fs::perms::owner_read); },
      kDel, {"<.", "<..", "X.PCX", "Y.PCX"}, {"X.PCX", "Y.PCX"}, false},
 };
@@ -1010,7 +1035,7 @@ TEST_P(ListedFileTest, DelAndEnterActOnlyOnTheListedFile) {
   Tap(1000, c.key);
   Tap(1500, kEsc);
   char file[13] = "";
-  ASSERT_EQ(Run(file), -1);
+  ASSERT_EQ(Run(file, c.mask), -1);
   EXPECT_STREQ(file, "");
   EXPECT_EQ(Entries(), c.after);
   std::vector<std::string> kept;
