@@ -423,7 +423,7 @@ TEST_F(DirBoxTest, EndOnAShortListStaysOnTheFirstWindow) {
 }
 
 TEST_F(DirBoxTest, EnterWalksDirectoriesAndReturnsTheChosenFile) {
-  Layout("SUB", {"SUB/A/", "SUB/B/", "SUB/X.PCX", "SUB/Y.PCX", "SUB/A/P.PCX"});
+  Layout("SUB", {"SUB/A/", "SUB/B/", "SUB/X.PCX", "SUB/Y.PCX", "SUB/A/P.PCX", "SUB/A/NOTE.TXT"});
   crntNum = 2;  // <A
   Tap(1000, kEnter);
   pc::testing::ScheduleAction(1400, [] {
@@ -623,7 +623,7 @@ TEST_F(DirBoxTest, HeldKeysActOncePerPause) {
 }
 
 TEST_F(DirBoxTest, HeldDelRemovesOneFilePerPress) {
-  Layout("SUB", {"SUB/A/", "SUB/X.PCX", "SUB/Y.PCX", "SUB/Z.PCX"});
+  Layout("SUB", {"SUB/A/", "SUB/X.PCX", "SUB/Y.PCX", "SUB/Z.PCX", "SUB/NOTE.TXT"});
   crntNum = 3;  // X.PCX
   Tap(1000, kDel, 2000);  // held long enough for the keyboard to repeat
   pc::testing::ScheduleAction(3500, [this] {
@@ -1047,6 +1047,13 @@ TEST_P(ListedFileTest, DelAndEnterActOnlyOnTheListedFile) {
   EXPECT_EQ(heard, (c.refused ? std::vector<std::pair<unsigned, std::uint64_t>>{{300, 250}}
                               : std::vector<std::pair<unsigned, std::uint64_t>>{}));
   EXPECT_EQ(crntNum, 2);
+  // The window shows the list as it is now.
+  std::vector<std::string> rows;
+  for (std::size_t i = 1; i < 9; ++i) {
+    const std::string entry = i < c.after.size() ? c.after[i] : "";
+    rows.push_back(entry.starts_with("<") ? entry + ">" : entry);
+  }
+  ExpectWindow(rows, 1);
   EXPECT_TRUE(OnlyTheBoxDrawn());
 }
 
