@@ -209,9 +209,10 @@ std::vector<Glyph> Text(const std::string& text, int x, int y) {
          << " in row " << row << " (\"" << text << "\")";
 }
 
-// The working directory's name in its field on the top edge.
+// The working directory's name in its field on the top edge, which is 16
+// pixels high (a Korean name's height) and interrupts the border.
 ::testing::AssertionResult FolderShows(const std::string& name) {
-  return AreaShows(Text(name, kX + 8, kY - 12), kX + 6, kY - 12, kX + 105, kY - 1, kC1, kBar1)
+  return AreaShows(Text(name, kX + 8, kY - 12), kX + 6, kY - 12, kX + 105, kY + 3, kC1, kBar1)
          << " (" << name << ")";
 }
 
@@ -232,12 +233,16 @@ void ExpectWindow(const std::vector<std::string>& rows, int current) {
   }
 }
 
-// The box and its shadow are all that changed on the screen.
+// The box, the folder's field on its top edge and the shadow are all that
+// changed on the screen.
 ::testing::AssertionResult OnlyTheBoxDrawn() {
+  const auto within = [](int x, int y, int left, int top, int right, int bottom) {
+    return x >= kX + left && x <= kX + right && y >= kY + top && y <= kY + bottom;
+  };
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) {
-      const bool box = x >= kX + kBoxLeft && x <= kX + kBoxRight && y >= kY + kBoxTop &&
-                       y <= kY + kBoxBottom;
+      const bool box = within(x, y, 0, 0, 120, kBoxBottom - 2) || within(x, y, 6, kBoxTop, 105, -1) ||
+                       within(x, y, 2, 2, kBoxRight, kBoxBottom);
       if (!box && Pixel(x, y) != kPicture) {
         return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") drawn";
       }
@@ -247,6 +252,15 @@ void ExpectWindow(const std::vector<std::string>& rows, int current) {
       Pixel(kX + 120, kY + kBoxBottom - 2) != kBorder || Pixel(kX + 1, kY + 1) != kBar1 ||
       Pixel(kX + kBoxRight, kY + kBoxBottom) != kBar2 || Pixel(kX + 121, kY) != kPicture) {
     return ::testing::AssertionFailure() << "border, panel or shadow wrong";
+  }
+  // The shadow, 2 pixels wide, right of and below the box from 2 pixels
+  // past its corner.
+  for (int y = kY + 2; y <= kY + kBoxBottom; ++y) {
+    for (int x = kX + 2; x <= kX + kBoxRight; ++x) {
+      if ((x > kX + 120 || y > kY + kBoxBottom - 2) && Pixel(x, y) != kBar2) {
+        return ::testing::AssertionFailure() << "shadow pixel (" << x << ", " << y << ") is " << int{Pixel(x, y)};
+      }
+    }
   }
   // The border all round (the folder's field interrupts its top edge), and
   // the line between the list and the strip under it.
@@ -409,7 +423,7 @@ TEST_F(DirBoxTest, EndOnAShortListStaysOnTheFirstWindow) {
 }
 
 TEST_F(DirBoxTest, EnterWalksDirectoriesAndReturnsTheChosenFile) {
-  Layout("SUB", {"SUB/A/", "SUB/B/", "SUB/X.PCX", "SUB/Y.PCX", "SUB/A/P.PCX"});
+  Layout("SUB", {"SUB/A/", "SUB/B/", "SUB/X.PCX", "SUB/Y.PCX", "SUB/A/P.PCX", "SUB/A/NOTE.TXT"});
   crntNum = 2;  // <A
   Tap(1000, kEnter);
   pc::testing::ScheduleAction(1400, [] {
@@ -524,6 +538,40 @@ TEST_F(DirBoxTest, EachColourIsTheEntryNearestItsTarget) {
   }
 }
 
+// A names' colour that falls on the panel's would not show: it is replaced
+// by the entry farthest from the panel's. Found as the panel's nearest
+// entry, or not found at all (entry 0) where the panel is entry 0 too.
+TEST_F(DirBoxTest, TheNamesColourNeverFallsOnThePanel) {
+  struct Rgb {
+    std::uint8_t r, g, b;
+  };
+  struct Case {
+    const char* what;
+    Rgb others, entry0, entry9;
+    std::uint8_t names, panel, lit;  // the names', the panel's and the highlighted name's colours
+  };
+  const Case cases[] = {
+      // Entry 9 is the nearest to both (0, 0, 50) and (64, 64, 0); the others
+      // are the nearest to white.
+      {"found as the panel's", {45, 45, 63}, {45, 45, 63}, {32, 32, 25}, 0, 9, 9},
+      // Nothing lies within reach of yellow or white; entry 0 is the panel's.
+      {"not found, the panel entry 0", {0, 0, 17}, {0, 0, 63}, {0, 0, 17}, 1, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    for (int i = 0; i < 256; ++i) SetDac(static_cast<std::uint8_t>(i), c.others.r, c.others.g, c.others.b);
+    SetDac(0, c.entry0.r, c.entry0.g, c.entry0.b);
+    SetDac(9, c.entry9.r, c.entry9.g, c.entry9.b);
+    Layout("SUB", {"SUB/X.PCX"});
+    Tap(1000, kEsc);
+    char file[13] = "";
+    ASSERT_EQ(Run(file), -1);
+    EXPECT_TRUE(RowShows(1, "X.PCX", c.names, c.panel));
+    EXPECT_TRUE(RowShows(0, "<..>", c.lit, 0));
+  }
+}
+
 // White in entry 0, the highlight bar's colour: the highlighted name takes
 // the entry farthest from it instead, so that it shows.
 TEST_F(DirBoxTest, HighlightedNameShowsWhenWhiteIsEntryZero) {
@@ -575,7 +623,7 @@ TEST_F(DirBoxTest, HeldKeysActOncePerPause) {
 }
 
 TEST_F(DirBoxTest, HeldDelRemovesOneFilePerPress) {
-  Layout("SUB", {"SUB/A/", "SUB/X.PCX", "SUB/Y.PCX", "SUB/Z.PCX"});
+  Layout("SUB", {"SUB/A/", "SUB/X.PCX", "SUB/Y.PCX", "SUB/Z.PCX", "SUB/NOTE.TXT"});
   crntNum = 3;  // X.PCX
   Tap(1000, kDel, 2000);  // held long enough for the keyboard to repeat
   pc::testing::ScheduleAction(3500, [this] {
@@ -799,6 +847,7 @@ TEST_F(DirBoxTest, TheStripWrapsKoreanNamesByWholeCharacters) {
     const char* what;
     std::string name;
     std::string line1, line2;  // 'K' a Korean cell, 'L' a Latin one
+    std::int16_t latin = 8;    // the Latin spacing, engDx
   };
   const std::string ten = "\xEA\xB0\x80\xEB\x82\x98\xEB\x8B\xA4\xEB\x9D\xBC\xEB\xA7\x88"
                           "\xEB\xB0\x94\xEC\x82\xAC\xEC\x95\x84\xEC\x9E\x90\xEC\xB0\xA8";
@@ -810,6 +859,8 @@ TEST_F(DirBoxTest, TheStripWrapsKoreanNamesByWholeCharacters) {
       {"the seventh does not fit after a letter", "a" + seven + ".pcx", "LKKKKKK", "KLLLL"},
       // Second bytes from 80h up: a character must be taken from its first byte.
       {"syllables whose second byte looks like a first", kaes + ".pcx", "KKKKKKK", "KKKLLLL"},
+      // 2 x 16 + 9 x 9 = 113 pixels: one more than a line holds.
+      {"at 9 pixels a Latin character", ten.substr(0, 6) + "abcde.pcx", "KKLLLLLLLL", "L", 9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -824,7 +875,7 @@ TEST_F(DirBoxTest, TheStripWrapsKoreanNamesByWholeCharacters) {
         int x = kX + 4;
         const int y = kY + 92 + 16 * lines++;
         for (const char kind : line) {
-          const int width = kind == 'K' ? 16 : 8;
+          const int width = kind == 'K' ? 16 : c.latin;
           int lit = 0;
           for (int dy = 0; dy < 16; ++dy) {
             for (int dx = 0; dx < width; ++dx) {
@@ -846,7 +897,11 @@ TEST_F(DirBoxTest, TheStripWrapsKoreanNamesByWholeCharacters) {
     });
     Tap(1000, kEsc);
     char file[13] = "";
-    ASSERT_EQ(Run(file), -1);
+    const std::int16_t spacing = engDx;
+    engDx = c.latin;
+    const int result = Run(file);
+    engDx = spacing;
+    ASSERT_EQ(result, -1);
     EXPECT_TRUE(OnlyTheBoxDrawn());
   }
 }
@@ -921,6 +976,7 @@ struct ListedFileCase {
   std::vector<std::string> after;  // the list when the chooser ends
   std::vector<std::string> kept;   // host files there at the end
   bool refused;
+  const char* mask = "*.pcx";
 };
 
 void PrintTo(const ListedFileCase& c, std::ostream* out) { *out << c.what; }
@@ -944,6 +1000,14 @@ const ListedFileCase kListedFileCases[] = {
        fs::rename(d / "NEW.PCX", d / "X.PCX");
      },
      kEnter, {"<.", "<..", "X.PCX"}, {"X.PCX"}, true},
+    // A name of one letter is a name too, not an empty entry.
+    {"EnterOnAOneLetterFileReplaced",
+     {"X"},
+     [](const fs::path& d) {
+       WriteHostText(d / "NEW", "new");
+       fs::rename(d / "NEW", d / "X");
+     },
+     kEnter, {"<.", "<..", "X"}, {"X"}, true, "*.*"},
     {"EnterOnADirectoryReplacedByAFile",
      {"D/"},
      [](const fs::path& d) {
@@ -951,6 +1015,9 @@ const ListedFileCase kListedFileCases[] = {
        WriteHostText(d / "D", "file");
      },
      kEnter, {"<.", "<..", "<OLD"}, {"D", "OLD"}, true},
+    // Del is not for directories: one gone meanwhile is not even looked at.
+    {"DelOnADirectoryRenamedAway", {"D/"}, [](const fs::path& d) { fs::rename(d / "D", d / "OLD"); }, kDel,
+     {"<.", "<..", "<D"}, {"OLD"}, false},
     {"ReadOnly", {"X.PCX", "Y.PCX"}, [](const fs::path& d) { fs::permissions(d / "X.PCX", fs::perms::owner_read); },
      kDel, {"<.", "<..", "X.PCX", "Y.PCX"}, {"X.PCX", "Y.PCX"}, false},
 };
@@ -968,7 +1035,7 @@ TEST_P(ListedFileTest, DelAndEnterActOnlyOnTheListedFile) {
   Tap(1000, c.key);
   Tap(1500, kEsc);
   char file[13] = "";
-  ASSERT_EQ(Run(file), -1);
+  ASSERT_EQ(Run(file, c.mask), -1);
   EXPECT_STREQ(file, "");
   EXPECT_EQ(Entries(), c.after);
   std::vector<std::string> kept;
@@ -980,6 +1047,13 @@ TEST_P(ListedFileTest, DelAndEnterActOnlyOnTheListedFile) {
   EXPECT_EQ(heard, (c.refused ? std::vector<std::pair<unsigned, std::uint64_t>>{{300, 250}}
                               : std::vector<std::pair<unsigned, std::uint64_t>>{}));
   EXPECT_EQ(crntNum, 2);
+  // The window shows the list as it is now.
+  std::vector<std::string> rows;
+  for (std::size_t i = 1; i < 9; ++i) {
+    const std::string entry = i < c.after.size() ? c.after[i] : "";
+    rows.push_back(entry.starts_with("<") ? entry + ">" : entry);
+  }
+  ExpectWindow(rows, 1);
   EXPECT_TRUE(OnlyTheBoxDrawn());
 }
 
@@ -1065,6 +1139,21 @@ TEST_F(DirBoxTest, AClickHighlightsTheEntryUnderIt) {
     EXPECT_EQ(startNum, 1);
     ExpectWindow(FirstWindow(c.files), c.after - 1);
   }
+  // In a scrolled window a row stands for the entry shown in it.
+  SCOPED_TRACE("a scrolled window");
+  Restart();
+  std::vector<std::string> names;
+  for (int i = 0; i < 18; ++i) names.push_back("SCROLLED/F" + std::to_string(10 + i) + ".PCX");
+  Layout("SCROLLED", names);
+  startNum = 5;
+  crntNum = 6;
+  ClickAt(1000, kX + 50, kY + 34);  // row 3
+  Tap(1500, kEsc);
+  char file[13] = "";
+  ASSERT_EQ(Run(file), -1);
+  EXPECT_EQ(crntNum, 8);
+  EXPECT_EQ(startNum, 5);
+  ExpectWindow({"F13.PCX", "F14.PCX", "F15.PCX", "F16.PCX", "F17.PCX", "F18.PCX", "F19.PCX", "F20.PCX"}, 3);
 }
 
 // A second click on the same entry within 8 timer ticks acts as Enter. The
@@ -1095,6 +1184,21 @@ TEST_F(DirBoxTest, ADoubleClickIsTwoClicksOnOneEntryWithinEightTicks) {
     EXPECT_EQ(fs::current_path(), root_ / "SUB");
     EXPECT_TRUE(pc::testing::Tones().empty());
   }
+  // A double click on a directory enters it; a third click soon after, on
+  // the same row, is a first click again and enters nothing more.
+  {
+    SCOPED_TRACE("a third click");
+    Restart();
+    Layout("TOP", {"TOP/A/B/C/"});
+    ClickAt(1000, kX + 50, kY + 15);  // <A>, then <B> in A
+    ClickAt(1100, kX + 50, kY + 15);
+    ClickAt(1250, kX + 50, kY + 15);
+    Tap(1500, kEsc);
+    char file[13] = "";
+    EXPECT_EQ(Run(file), -1);
+    EXPECT_EQ(fs::current_path(), root_ / "TOP" / "A");
+    EXPECT_EQ(crntNum, 2);
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Restart();
@@ -1106,6 +1210,34 @@ TEST_F(DirBoxTest, ADoubleClickIsTwoClicksOnOneEntryWithinEightTicks) {
     EXPECT_EQ(Run(file), c.result);
     EXPECT_STREQ(file, c.result == 0 ? "F11.PCX" : "");
   }
+}
+
+// The wheel scrolls the window one entry a step, down for positive steps,
+// while there are entries that way, and takes the current entry along at
+// the window's edge.
+TEST_F(DirBoxTest, TheWheelScrollsTheWindowAndTakesTheHighlightAlong) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 18; ++i) names.push_back("SUB/F" + std::to_string(10 + i) + ".PCX");
+  Layout("SUB", names);
+  struct Step {
+    int steps;
+    Position after;
+  };
+  const Step steps[] = {{3, {4, 4}}, {-2, {2, 4}}, {20, {12, 12}}, {-20, {1, 8}}};
+  std::uint64_t at = 1000;
+  for (const Step& s : steps) {
+    pc::testing::ScheduleAction(at, [n = s.steps] { pc::detail::PostMouseWheel(n); });
+    RecordAt(at + 400);
+    at += kStepMs;
+  }
+  Tap(at, kEsc);
+  char file[13] = "";
+  ASSERT_EQ(Run(file), -1);
+  ASSERT_EQ(positions_.size(), std::size(steps));
+  for (std::size_t i = 0; i < std::size(steps); ++i) EXPECT_EQ(positions_[i], steps[i].after) << "step " << i;
+  ExpectWindow({"<..>", "F10.PCX", "F11.PCX", "F12.PCX", "F13.PCX", "F14.PCX", "F15.PCX", "F16.PCX"}, 7);
+  EXPECT_TRUE(pc::testing::Tones().empty());
+  EXPECT_TRUE(OnlyTheBoxDrawn());
 }
 
 // The entry of a link is the link: one to a read-only file is removed, and

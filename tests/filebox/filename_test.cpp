@@ -102,6 +102,9 @@ TEST(Cap, UpperCasesLatinLettersAndLeavesKoreanAlone) {
   const std::pair<std::string, std::string> cases[] = {
       {"pic01.pcx", "PIC01.PCX"},
       {"MiXeD_z~a", "MIXED_Z~A"},
+      // Only a to z: the neighbours of a and z, and DEL (7Fh), a one-byte
+      // character below the Korean lead bytes.
+      {"`{@[", "`{@["}, {"\x7F" "a", "\x7F" "A"},
       {"", ""},
       // Johab 0x88 0x61 and 0x8B 0x7A: second bytes that look like a and z.
       {"\x88\x61" "a\x8B\x7A" "z", "\x88\x61" "A\x8B\x7A" "Z"},

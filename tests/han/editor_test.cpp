@@ -128,6 +128,7 @@ TEST_F(EditorTest, EditsFromTheProposedText) {
       {"Home and Delete", "NAME.PCX", 12, {kHome, kDelete}, "AME.PCX", 0},
       {"Backspace at the start is ignored", "NAME.PCX", 12, {kHome, kDelete, kBackspace}, "AME.PCX", 0},
       {"Backspace twice, then a character", "NAME.PCX", 12, {kBackspace, kBackspace, kX}, "NAME.PX", 7},
+      {"Backspace at position 1 removes the first", "NAME.PCX", 12, {kHome, kRight, kBackspace}, "AME.PCX", 0},
       {"Home, Right twice, a character", "NAME.PCX", 12, {kHome, kRight, kRight, kZ}, "NAZME.PCX", 3},
       {"Right at the end is no edit", "NAME.PCX", 12, {kRight, kZ}, "Z", 1},
       {"End is an edit", "NAME.PCX", 12, {kEnd, kZ}, "NAME.PCXZ", 9},
@@ -244,6 +245,7 @@ TEST_F(EditorTest, CallersKeysRewriteTheTextAsIfTyped) {
       {"the shorter text, and a character after it", "NAME.PCX", {kUp, kZ}, "NAZ", 3},
       {"the cursor goes to the end of the new text", "NAME.PCX", {kHome, kUp, kZ}, "NAZ", 3},
       {"the text's new length", "NAME.PCX", {kUp, kBackspace}, "N", 1},
+      {"one edit a press", "AB", {kDown}, "AB9", 3},
       {"once a press, within len", "ABCDEFGHIJ", {kDown, kDown, kDown, kLeft}, "ABCDEFGHIJ99", 11},
       {"a key nobody asked for is none", "NAME.PCX", {KeyNamed("PGUP"), kZ}, "Z", 1},
   };
@@ -266,35 +268,97 @@ TEST_F(EditorTest, CallersKeysRewriteTheTextAsIfTyped) {
 }
 
 // The area cleared before the text is drawn again: from (x, y + del), as wide
-// as the text before the edit plus one cell, yEsize + 3 rows high. A blank
-// font leaves only the cleared area and the cursor bar on the picture.
+// as the text before the edit plus one cell, yEsize + 3 rows high; cells and
+// the cursor bar are xEsize wide. A blank font leaves only the cleared area
+// and the cursor bar on the picture.
 TEST_F(EditorTest, ClearedFieldIsAsWideAsTheTextBeforeTheEdit) {
   constexpr unsigned char kPicture = 44;
   const struct {
     const char* what;
+    std::int16_t cellWidth, cellHeight;  // xEsize, yEsize
     const char* proposed;
     std::vector<PcKey> keys;
-    int right;   // last column cleared
-    int cursor;  // the cursor bar's cell
+    int right, bottom;  // last column and row cleared
+    int barLeft;        // first column of the cursor bar
   } cases[] = {
-      {"two characters typed into an empty field", "", {kZ, kA}, 141, 2},
-      {"Backspace at the end of two", "AB", {kBackspace}, 149, 1},
-      {"Delete at the start of three", "ABC", {kHome, kDelete}, 157, 0},
+      {"two characters typed into an empty field", 8, 8, "", {kZ, kA}, 141, 111, 141},
+      {"Backspace at the end of two", 8, 8, "AB", {kBackspace}, 149, 111, 133},
+      {"Delete at the start of three", 8, 8, "ABC", {kHome, kDelete}, 157, 111, 125},
+      {"6 x 12 cells: two characters typed", 6, 12, "", {kZ, kA}, 137, 115, 137},
+      {"6 x 12 cells: Backspace at the end of two", 6, 12, "AB", {kBackspace}, 143, 115, 131},
+      {"6 x 12 cells: Home, Right, Delete in three", 6, 12, "ABC", {kHome, kRight, kDelete}, 149, 115, 131},
   };
   std::memset(english, 0, sizeof english);
   for (const auto& k : cases) {
+    xEsize = k.cellWidth;
+    yEsize = k.cellHeight;
     std::fill_n(Frame(), pc::kFrameBytes, kPicture);
     Propose(k.proposed, 12);
     Type(k.keys);
     EXPECT_EQ(Run({}, 2), 0) << k.what;
-    const int barLeft = kX0 + 8 * k.cursor;
     for (int y = 90; y < 120; ++y) {
       for (int x = 115; x < 175; ++x) {
-        const bool bar = x >= barLeft && x < barLeft + 8 && (y == 107 || y == 108);
-        const bool cleared = x >= kX0 && x <= k.right && y >= 101 && y <= 111;
+        const bool bar = x >= k.barLeft && x < k.barLeft + k.cellWidth && (y == 107 || y == 108);
+        const bool cleared = x >= kX0 && x <= k.right && y >= 101 && y <= k.bottom;
         ASSERT_EQ(At(x, y), bar ? curColor : cleared ? kBackColor : kPicture) << k.what << ": " << x << "," << y;
       }
     }
+  }
+}
+
+// Keys held in the same pass: the first of Esc, Enter, Left, Right, End,
+// Home, Delete, Backspace whose condition holds acts, and a waiting character
+// waits while such a key acts, but not behind one that has nothing to do.
+// The key-down table is set for one pass.
+TEST_F(EditorTest, OfKeysHeldTogetherTheFirstActs) {
+  const struct {
+    const char* what;
+    std::vector<PcKey> before;  // tapped first
+    PcKey first, second;        // held together for one pass
+    std::int16_t result;
+    const char* pass;  // the text right after that pass
+    const char* text;
+    int cursor;
+  } cases[] = {
+      {"Esc before Enter", {kLeft}, kEnter, kEsc, -1, "NAME.PCX", "NAME.PCX", 7},
+      {"Enter before Left", {}, kLeft, kEnter, 0, "NAME.PCX", "NAME.PCX", 8},
+      {"Left before Right", {kLeft}, kRight, kLeft, 0, "NAME.PCX", "NAME.PCX", 6},
+      {"Right before End", {kHome}, kEnd, kRight, 0, "NAME.PCX", "NAME.PCX", 1},
+      {"End before Home", {kLeft}, kHome, kEnd, 0, "NAME.PCX", "NAME.PCX", 8},
+      {"Home before Delete", {}, kDelete, kHome, 0, "NAME.PCX", "NAME.PCX", 0},
+      {"Delete before Backspace", {kLeft}, kBackspace, kDelete, 0, "NAME.PC", "NAME.PC", 7},
+      {"Left at the start gives way to Right", {kHome}, kLeft, kRight, 0, "NAME.PCX", "NAME.PCX", 1},
+      {"Enter drops a waiting character", {}, kZ, kEnter, 0, "NAME.PCX", "NAME.PCX", 8},
+      {"Backspace before a waiting character", {}, kZ, kBackspace, 0, "NAME.PC", "NAME.PCZ", 8},
+      {"Backspace at the start gives way to a waiting character", {kHome}, kZ, kBackspace, 0, "ZNAME.PCX", "ZNAME.PCX", 1},
+  };
+  for (const auto& k : cases) {
+    ClearFrame();
+    Propose("NAME.PCX", 12);
+    std::uint64_t t = pc::testing::NowMs() + 10;
+    for (PcKey key : k.before) {
+      pc::testing::ScheduleTap(t, key, 40);
+      t += 300;
+    }
+    const auto index = [](PcKey key) { return key & 0x7F; };
+    pc::testing::ScheduleAction(t, [&] {
+      // A character key is pressed in the same pass: it waits as typed.
+      if (k.first == kZ) keyValue = static_cast<std::uint8_t>(index(kZ));
+      else scan[index(k.first)] = 1;
+      scan[index(k.second)] = 1;
+    });
+    std::string pass;
+    pc::testing::ScheduleAction(t + 1, [&] {
+      pass = Text();
+      scan[index(k.first)] = 0;
+      scan[index(k.second)] = 0;
+    });
+    pc::testing::ScheduleTap(t + 400, kEnter, 40);
+    EXPECT_EQ(Run(), k.result) << k.what;
+    EXPECT_EQ(pass, k.pass) << k.what;
+    EXPECT_EQ(Text(), k.text) << k.what;
+    EXPECT_EQ(Cursor(), k.cursor) << k.what;
+    pc::delay(500);  // the Enter not needed goes by
   }
 }
 

@@ -123,6 +123,21 @@ TEST_F(LoaderTest, ShortFilesReplaceOnlyTheirStartAndLongOnesAreCut) {
   EXPECT_EQ(English(), std::vector<unsigned char>(font.begin(), font.begin() + 4096));
 }
 
+// Every load closes its file: more loads than the DOS handle table has room
+// for still find theirs.
+TEST_F(LoaderTest, NoFontFileStaysOpen) {
+  Write("k.fnt", Pattern(11520, 4));
+  Write("e.fnt", Pattern(4096, 5));
+  ::testing::internal::CaptureStdout();
+  for (int k = 0; k < 20; ++k) {
+    han.HanFont("k.fnt");
+    han.EngFont("e.fnt");
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(Korean(), Pattern(11520, 4));
+  EXPECT_EQ(English(), Pattern(4096, 5));
+}
+
 TEST_F(LoaderTest, MissingFileSaysSoOnceAndChangesNothing) {
   SetOdd();
   const std::vector<unsigned char> korean = Korean(), latin = English();

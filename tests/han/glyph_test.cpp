@@ -233,6 +233,14 @@ TEST(EffectTest, OutlineAndShadowStayInsideTheByteAndTheCell) {
       {"outline, Korean top-left", OutLine, 32, {{0, 0}}, {{0, 1}, {1, 0}}},
       {"outline, Korean bottom-right", OutLine, 32, {{15, 15}}, {{15, 14}, {14, 15}}},
       {"outline, English bottom-right", OutLine, 16, {{15, 7}}, {{15, 6}, {14, 7}}},
+      // Strokes: glyph pixels next to glyph pixels stay clear.
+      {"outline of a vertical stroke", OutLine, 16, {{3, 2}, {4, 2}, {5, 2}},
+       {{2, 2}, {3, 1}, {3, 3}, {4, 1}, {4, 3}, {5, 1}, {5, 3}, {6, 2}}},
+      {"shadow of a vertical stroke", Shadow, 16, {{3, 2}, {4, 2}, {5, 2}}, {{3, 3}, {4, 3}, {5, 3}, {6, 2}}},
+      {"outline of a Korean square across the middle", OutLine, 32, {{4, 7}, {4, 8}, {5, 7}, {5, 8}},
+       {{3, 7}, {3, 8}, {4, 6}, {4, 9}, {5, 6}, {5, 9}, {6, 7}, {6, 8}}},
+      {"shadow of a Korean square across the middle", Shadow, 32, {{4, 7}, {4, 8}, {5, 7}, {5, 8}},
+       {{4, 9}, {5, 9}, {6, 7}, {6, 8}}},
   };
   for (const auto& k : cases) {
     std::vector<unsigned char> cell = CellOf(k.chars, k.glyph);

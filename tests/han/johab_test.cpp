@@ -110,6 +110,26 @@ TEST(JohabTest, UnconvertibleInputBecomesQuestionMarks) {
       {"\xED\xA0\x80", "???"},          // surrogate
       {"\x80" "A", "?A"},               // stray continuation byte
       {std::string("A\0B", 3), "A?B"},  // NUL has no place in a C string
+      // The edges of each length: its smallest and largest code, the
+      // overlong form just below, the surrogates and the end of Unicode.
+      {"\xC1\xBF", "??"},
+      {"\xC2\x80", "?"},
+      {"\xDF\xBF", "?"},
+      {"\xE0\x9F\xBF", "???"},
+      {"\xE0\xA0\x80", "?"},
+      {"\xED\x9F\xBF", "?"},
+      {"\xED\xBF\xBF", "???"},
+      {"\xEE\x80\x80", "?"},
+      {"\xEF\xBF\xBF", "?"},
+      {"\xF0\x8F\xBF\xBF", "????"},
+      {"\xF0\x90\x80\x80", "?"},
+      {"\xF4\x8F\xBF\xBF", "?"},
+      {"\xF4\x90\x80\x80", "????"},
+      {"\xF5\x80\x80\x80", "????"},
+      {"\xEA\xB0" "A", "??A"},        // a sequence cut off by ASCII
+      // Korean at the edges of its ranges, among the question marks.
+      {"\xEA\xB0\x80\xED\x9E\xA3\xED\x9E\xA4", "\x88\x61\xD3\xBD?"},  // 가, 힣, U+D7A4
+      {"\xE3\x84\xB1\xE3\x85\xA3\xE3\x85\xA4\xEA\xB0\x7F", "\x88\x41\x87\xA1\x84\x41??\x7F"},
   };
   for (const auto& k : cases) EXPECT_EQ(Utf8ToJohab(k.in), k.out) << k.in;
 }

@@ -57,6 +57,20 @@ TEST_F(OutTest, MixedStringAdvancesByGlyphKind) {
             }));
 }
 
+TEST_F(OutTest, BothKindsTakeTheColourAndTheEffect) {
+  for (const std::int16_t f : {std::int16_t{1}, std::int16_t{2}, std::int16_t{3}}) {
+    ClearFrame();
+    han.Out(u8"A가b"_johab, 10, 20, 9, f);
+    han.Out(static_cast<std::uint8_t>('c'), 60, 20, 9, f);
+    EXPECT_EQ(Snapshot(), Drawn([f] {
+                EngPutXy('A', 10, 20, 9, f);
+                PutCode(0x8861, 18, 20, 9, f);
+                EngPutXy('b', 34, 20, 9, f);
+                EngPutXy('c', 60, 20, 9, f);
+              })) << "effect " << f;
+  }
+}
+
 TEST_F(OutTest, ControlCharactersAreGlyphsToo) {
   han.Out("\n\t\x01" "A\x7F", 0, 0, 7, 2);  // 7Fh is the last English code
   EXPECT_EQ(crntX, 40);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -185,13 +186,20 @@ TEST_F(HandlerTest, EachFlagFollowsItsBitAtTheNextInterrupt) {
   }
 }
 
+// The buffer is emptied before the BIOS routine runs: it then holds the
+// character of this key event, and only that one (none for a release).
 TEST_F(HandlerTest, BiosBufferHoldsAtMostOneCharacter) {
-  const std::vector<std::uint8_t> typing = {0x1E, 0x9E, 0x30, 0x2E, 0xB0, 0x20, 0x12, 0x39};
-  for (std::uint8_t byte : typing) {
+  const std::pair<std::uint8_t, char> typing[] = {
+      {0x1E, 'a'}, {0x9E, 0}, {0x30, 'b'}, {0x2E, 'c'}, {0xB0, 0}, {0x20, 'd'}, {0x12, 'e'}, {0x39, ' '},
+  };
+  for (const auto& [byte, typed] : typing) {
+    SCOPED_TRACE(int{byte});
     Send({byte});
     EXPECT_EQ(pc::bda.buffer_head, 0x0030);
-    const int held = pc::bda.buffer_tail - pc::bda.buffer_head;
-    EXPECT_TRUE(held == 0 || held == 2) << "tail - head = " << held << " after " << int{byte};
+    EXPECT_EQ(pc::bda.buffer_tail - pc::bda.buffer_head, typed == 0 ? 0 : 2);
+    if (typed != 0) {
+      EXPECT_EQ(pc::bda.buffer[(0x0030 - 0x001E) / 2], (byte << 8) | static_cast<unsigned char>(typed));
+    }
   }
 }
 

@@ -96,6 +96,11 @@ TEST_F(LoadTest, DecodesItems) {
        {{0x01, 0x02, 0x02}, {0x05, 0x05, 0x05}}},
       {"bpl below the width: the width is the line", 3, 2, 2, 1, {0x01, 0x02, 0x03, 0x04, 0x05, 0x06},
        {{0x01, 0x02, 0x03}, {0x04, 0x05, 0x06}}},
+      {"the longest counts: FFh is 63, DFh 31", 100, 1, -1, 1, {0xFF, 0x07, 0xDF, 0x08, 0xC6, 0x09},
+       {Concat({Bytes(63, 0x07), Bytes(31, 0x08), Bytes(6, 0x09)})}},
+      {"runs of 4, 8 and 16 that end at the picture's edge fill no more", 16, 3, -1, 1,
+       {0xCC, 0x01, 0xC4, 0x02, 0xC8, 0x03, 0xC8, 0x04, 0xD0, 0x05},
+       {Concat({Bytes(12, 0x01), Bytes(4, 0x02)}), Concat({Bytes(8, 0x03), Bytes(8, 0x04)}), Bytes(16, 0x05)}},
       {"encoding 0: bytes as they stand", 2, 2, -1, 0, {0xC3, 0xC4, 0xFF, 0x00}, {{0xC3, 0xC4}, {0xFF, 0x00}}},
       {"encoding 0 with padding", 3, 2, 4, 0, {0xC1, 0xC2, 0xC3, 0xEE, 0x04, 0x05, 0x06, 0xEE},
        {{0xC1, 0xC2, 0xC3}, {0x04, 0x05, 0x06}}},
@@ -133,24 +138,33 @@ TEST_F(LoadTest, ItemsStraddleBlocksAndDecodeAsIfReadWhole) {
 }
 
 TEST_F(LoadTest, LargerPictureIsCutToTheFrame) {
-  // Pictures of one-byte pixels (x ^ y) & 7Fh, padded to bpl; the largest
-  // file is more than a megabyte, more than the far heap gives in one block.
+  // Pictures of pixels (x ^ y) & 7Fh, padded to bpl; the largest file is
+  // more than a megabyte, more than the far heap gives in one block. Lines
+  // of 2600 pixels of two bytes each: the 200 lines of the cut need almost
+  // all of that block.
   const struct {
     int w, h, bpl;
-  } sizes[] = {{400, 250, 402}, {1300, 1000, 1300}};
+    bool counted;  // each pixel as C1h and its value C0h | (x ^ y) & 3Fh
+  } sizes[] = {{400, 250, 402, false}, {1300, 1000, 1300, false}, {2600, 201, 2600, true}};
   for (const auto& size : sizes) {
     SCOPED_TRACE(size.w);
     std::fill(memory.begin(), memory.end(), kKept);
     pcx.FillRGB(0, 256, 0, 0, 0, 1);
+    const auto pixel = [&](int x, int y) {
+      return static_cast<std::uint8_t>(size.counted ? 0xC0 | ((x ^ y) & 0x3F) : (x ^ y) & 0x7F);
+    };
     Bytes data;
     for (int y = 0; y < size.h; ++y) {
-      for (int x = 0; x < size.bpl; ++x) data.push_back(static_cast<std::uint8_t>(x < size.w ? (x ^ y) & 0x7F : 0xAB));
+      for (int x = 0; x < size.bpl; ++x) {
+        if (size.counted) data.push_back(0xC1);
+        data.push_back(x < size.w ? pixel(x, y) : 0xAB);
+      }
     }
     HeaderFields fields;
     fields.bpl = size.bpl;
     ASSERT_EQ(LoadPicture(size.w, size.h, data, fields), 0);
     for (int y = 0; y < 200; ++y) {
-      for (int x = 0; x < 320; ++x) ASSERT_EQ(At(x, y), (x ^ y) & 0x7F) << x << "," << y;
+      for (int x = 0; x < 320; ++x) ASSERT_EQ(At(x, y), pixel(x, y)) << x << "," << y;
     }
     EXPECT_EQ(pc::testing::Dac(), TrailerDac(PcxTrailer()));
     EXPECT_EQ(SavedPalette(), TrailerDac(PcxTrailer()));
@@ -297,9 +311,40 @@ TEST_F(LoadTest, MissingFileOrNoMemoryPrintsNothingAndFails) {
   EXPECT_TRUE(std::all_of(memory.begin(), memory.end(), [](auto c) { return c == kKept; }));
 }
 
+// No file stays open between calls, whatever their result: more calls than
+// the DOS handle table has room for still find their files.
+TEST_F(LoadTest, NoFileStaysOpenAfterACall) {
+  const Bytes good = Concat({PcxHeader({0, 0, 3, 3}), Bytes(16, 1), PcxTrailer()});
+  HeaderFields notPcx;
+  notPcx.maker = 0x0B;
+  WriteHostFile(dir.Host("good.pcx"), good);
+  WriteHostFile(dir.Host("header.pcx"), Concat({PcxHeader(notPcx), Bytes(16, 1), PcxTrailer()}));
+  WriteHostFile(dir.Host("footer.pcx"), Concat({PcxHeader({0, 0, 3, 3}), Bytes(16, 1), PcxTrailer(0x0D)}));
+  const std::string goodName = dir.Dos("good.pcx"), headerName = dir.Dos("header.pcx"), footerName = dir.Dos("footer.pcx");
+  ::testing::internal::CaptureStdout();
+  for (int k = 0; k < 20; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(pcx.ReadHeader(goodName.c_str()), 0);
+    EXPECT_EQ(pcx.ReadFooter(goodName.c_str(), 1), 0);
+    EXPECT_EQ(pcx.Load(goodName.c_str(), Frame(), 1), 0);
+    EXPECT_EQ(pcx.ReadHeader(headerName.c_str()), -1);
+    EXPECT_EQ(pcx.ReadFooter(footerName.c_str(), 1), -1);
+    EXPECT_EQ(pcx.Load(headerName.c_str(), Frame(), 1), -1);
+    EXPECT_EQ(pcx.Load(footerName.c_str(), Frame(), 1), -1);
+  }
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(pcx.Save(dir.Dos("out.pcx").c_str(), 0, 0, 3, 3, Frame()), 0);
+}
+
 TEST_F(LoadTest, ReadFooterAloneSetsTheDac) {
   const Bytes file = Concat({PcxHeader({0, 0, 3, 3}), Bytes(16, 1), PcxTrailer()});
   WriteHostFile(dir.Host("in.pcx"), file);
+  // With set 0 the DAC alone takes the colours; with 1 palette too.
+  pcx.FillRGB(0, 256, 5, 6, 7, 1);
+  const std::vector<std::uint8_t> before = SavedPalette();
+  EXPECT_EQ(pcx.ReadFooter(dir.Dos("in.pcx").c_str(), 0), 0);
+  EXPECT_EQ(pc::testing::Dac(), TrailerDac(PcxTrailer()));
+  EXPECT_EQ(SavedPalette(), before);
   EXPECT_EQ(pcx.ReadFooter(dir.Dos("in.pcx").c_str(), 1), 0);
   EXPECT_EQ(pc::testing::Dac(), TrailerDac(PcxTrailer()));
   EXPECT_EQ(SavedPalette(), TrailerDac(PcxTrailer()));

@@ -72,6 +72,10 @@ TEST_F(SaveTest, FileIsHeaderRowsAndTrailerWithTheDisplayedColours) {
   EXPECT_EQ(SavedPalette(), dac);  // the DAC was read into palette
   EXPECT_EQ(std::memcmp(&pcx.header, file.data(), 128), 0);
   EXPECT_EQ(std::memcmp(&pcx.footer, file.data() + file.size() - 769, 769), 0);
+  // A new file that its owner may read and write again.
+  const auto perms = std::filesystem::status(dir.Host("out.pcx")).permissions();
+  EXPECT_EQ(perms & std::filesystem::perms::owner_read, std::filesystem::perms::owner_read);
+  EXPECT_EQ(perms & std::filesystem::perms::owner_write, std::filesystem::perms::owner_write);
 }
 
 TEST_F(SaveTest, RowsAreRunLengthEncodedAsSpecified) {
