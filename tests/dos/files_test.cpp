@@ -1,5 +1,6 @@
 // Files by handle and by stream.
 #include "tests/dos/dos_fixture.h"
+#include "platform/dos_host.h"
 #include "tests/support/child.h"
 
 #include <fcntl.h>
@@ -156,9 +157,12 @@ TEST_F(FilesTest, BadHandlesFail) {
 }
 
 // A program started with its standard input closed gets the host's first
-// descriptor, 0, for the first file it opens: a file like any other.
+// descriptor, 0, for the first file it opens: a file like any other, also
+// where a replacing write takes it for its new bytes or for the file itself.
 TEST_F(FilesTest, AFileOnTheHostsFirstDescriptorIsAFileLikeAnyOther) {
   MakeFile("A.BIN", "abc");
+  MakeFile("TWO.BIN", "old");
+  fs::create_hard_link(root_ / "TWO.BIN", root_ / "LINK.BIN");
   EXPECT_CHILD_HELD(test_support::InChild([] {
     ::close(0);
     const int handle = pc::open("A.BIN", pc::kReadWrite);
@@ -169,9 +173,27 @@ TEST_F(FilesTest, AFileOnTheHostsFirstDescriptorIsAFileLikeAnyOther) {
     if (pc::read(handle, bytes, 2) != 2 || std::string(bytes, 2) != "bc") return test_support::ChildFailure("read");
     if (pc::write(handle, "d", 1) != 1) return test_support::ChildFailure("write");
     if (pc::close(handle) != 0) return test_support::ChildFailure("close");
-    return ::fcntl(0, F_GETFD) < 0 ? 0 : test_support::ChildFailure("descriptor 0 stayed open");
+    if (::fcntl(0, F_GETFD) >= 0) return test_support::ChildFailure("descriptor 0 stayed open");
+    // A new file (written beside) and one with two links (written in place);
+    // then one whose folder cannot be flushed after the rename, which fails.
+    constexpr int kSave = pc::kCreate | pc::kTruncate | pc::kWrite | pc::kReplace;
+    for (const char* name : {"NEW.BIN", "TWO.BIN"}) {
+      const int replacing = pc::open(name, kSave, pc::kPermRead | pc::kPermWrite);
+      if (replacing < 5 || pc::write(replacing, "new", 3) != 3 || pc::close(replacing) != 0) {
+        return test_support::ChildFailure(std::string("replacing ") + name);
+      }
+      if (::fcntl(0, F_GETFD) >= 0) return test_support::ChildFailure(std::string("a descriptor of ") + name + " stayed");
+    }
+    pc::dos::host::testing::OnReplacementCall([](const std::string& call) { return call != "fsync directory"; });
+    const int unflushed = pc::open("OTHER.BIN", kSave, pc::kPermRead | pc::kPermWrite);
+    if (unflushed < 5 || pc::write(unflushed, "x", 1) != 1 || pc::close(unflushed) != -1) {
+      return test_support::ChildFailure("a save into a folder that was not flushed did not fail");
+    }
+    return 0;
   }));
   EXPECT_EQ(ReadHost("A.BIN"), "abcd");
+  EXPECT_EQ(ReadHost("NEW.BIN"), "new");
+  EXPECT_EQ(ReadHost("LINK.BIN"), "new");
 }
 
 TEST_F(FilesTest, HandleTableHoldsFifteenFiles) {
@@ -321,6 +343,23 @@ TEST_F(FilesTest, AReplacingWriteFollowsLinksAsFarAsARead) {
   EXPECT_EQ(pc::close(farHandle), 0);
   EXPECT_EQ(ReadHost(fs::relative(far, root_).string()), "far");
   EXPECT_TRUE(fs::is_symlink(root_ / "FAR.PCX"));
+}
+
+// A replacing write of no bytes at all leaves an empty file, whether the
+// file is replaced by a new one or, having a second link, written in place.
+TEST_F(FilesTest, AReplacingWriteOfNothingLeavesAnEmptyFile) {
+  MakeFile("ONE.PCX", "old");
+  MakeFile("TWO.PCX", "old");
+  fs::create_hard_link(root_ / "TWO.PCX", root_ / "LINK.PCX");
+  for (const char* name : {"ONE.PCX", "TWO.PCX"}) {
+    SCOPED_TRACE(name);
+    const int handle = pc::open(name, pc::kCreate | pc::kTruncate | pc::kWrite | pc::kReplace,
+                                pc::kPermRead | pc::kPermWrite);
+    ASSERT_GE(handle, 5);
+    EXPECT_EQ(pc::close(handle), 0);
+    EXPECT_EQ(ReadHost(name), "");
+  }
+  EXPECT_EQ(ReadHost("LINK.PCX"), "");
 }
 
 // rename moves a file to a new name, also into another directory, and never

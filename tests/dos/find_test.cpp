@@ -311,7 +311,7 @@ TEST_F(FindTest, SearchesAreIndependentAndCanBeAbandoned) {
 }
 
 // The newest sixteen searches stay open; beginning a seventeenth ends the
-// oldest.
+// oldest, and a block begun again leaves its earlier search.
 TEST_F(FindTest, SixteenSearchesStayOpen) {
   for (const char* name : {"A.PCX", "B.PCX"}) MakeFile(name);
   pc::ffblk blocks[17]{};
@@ -324,6 +324,11 @@ TEST_F(FindTest, SixteenSearchesStayOpen) {
   ASSERT_EQ(pc::findfirst("*.pcx", &blocks[16], 0), 0);
   EXPECT_NE(pc::findnext(&blocks[0]), 0);
   for (int i = 1; i < 17; ++i) EXPECT_EQ(pc::findnext(&blocks[i]), 0) << i;
+
+  // A block begun again and again holds one search: the other fifteen go on.
+  for (int i = 1; i < 16; ++i) ASSERT_EQ(pc::findfirst("*.pcx", &blocks[i], 0), 0);
+  for (int again = 0; again < 20; ++again) ASSERT_EQ(pc::findfirst("*.pcx", &blocks[0], 0), 0);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(pc::findnext(&blocks[i]), 0) << i;
 }
 
 // findfirst takes a block as it comes, whatever it holds: here the bytes of

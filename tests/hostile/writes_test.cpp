@@ -239,8 +239,9 @@ TEST(FailingWrites, FullFileSystem) {
 }
 
 // End to end: the real program under a file size limit that the saved file
-// would pass. The save dialog's failure tone (300 Hz) sounds, the old file
-// stays and nothing is left behind.
+// would pass, started with the limit's signal at its default as a shell
+// starts it (the signal would end it). The save dialog's failure tone
+// (300 Hz) sounds, the old file stays and nothing is left behind.
 TEST(FailingWrites, FileSizeLimitIsReportedByTheProgram) {
   test_support::Sandbox box;
   WriteHostFile(box / "PIC.PCX", kOld);
@@ -248,7 +249,7 @@ TEST(FailingWrites, FileSizeLimitIsReportedByTheProgram) {
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
   // Below any PCX file: its header and trailer alone take 897 bytes.
   const rlimit small{800, saved.rlim_max};
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_DFL);
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   const test_support::Run run = box.Gawi(
       "wait 1500\ntap F2\nwait 200\ntype pic\ntap ENTER\nwait 600\ntap SPACE\nwait 300\ntap ESC\n");
@@ -325,6 +326,8 @@ TEST(ReplacingAFile, KeepsWhatTheUserHad) {
        directoryMode(0555, old(0666)), "PIC.PCX", "PIC.PCX", true, 0666, 0, 0, true, "", ""},
       {"no new file in a read-only directory", true, 022, directoryMode(0555, old(0666)), "NEW.PCX", "NEW.PCX", false,
        -1, -1, -1, false, "", ""},
+      {"a folder this user may not list still takes a new file", true, 022, directoryMode(0333, [](const fs::path&) {}),
+       "NEW.PCX", "NEW.PCX", true, 0644, -1, -1, false, "", ""},
       {"another's file with the owner's write bit is read-only to this user", true, 022,
        directoryMode(0777, old(0644)), "PIC.PCX", "PIC.PCX", false, 0644, 0, 0, true, "", ""},
       {"another's writable file keeps its owner: written in place", true, 022, directoryMode(0777, old(0666)),
