@@ -98,6 +98,11 @@ TEST_F(FilesTest, AccessModesOfAnExistingFile) {
   EXPECT_EQ(pc::open("NEW.BIN", pc::kWrite, pc::kPermRead | pc::kPermWrite), -1);
   EXPECT_EQ(pc::open("NEW.BIN", pc::kReadWrite | pc::kTruncate, pc::kPermRead | pc::kPermWrite), -1);
   EXPECT_FALSE(fs::exists(root_ / "NEW.BIN"));
+  const int empty = pc::open("EMPTY.BIN", pc::kRead | pc::kCreate, pc::kPermRead | pc::kPermWrite);
+  ASSERT_GE(empty, 5);
+  EXPECT_EQ(pc::filelength(empty), 0);
+  pc::close(empty);
+  EXPECT_EQ(ReadHost("EMPTY.BIN"), "");
   const int made = pc::open("NEW.BIN", pc::kReadWrite | pc::kCreate, pc::kPermRead | pc::kPermWrite);
   ASSERT_GE(made, 5);
   EXPECT_EQ(pc::write(made, "xyz", 3), 3);

@@ -544,6 +544,9 @@ TEST(ReplacingAFile, TooLargeToKeepIsNotWrittenInPlace) {
   WriteHostFile(dir / "PIC.PCX", kOld);
   fs::resize_file(dir / "PIC.PCX", (64 << 20) + 1);  // sparse beyond the old bytes
   fs::create_hard_link(dir / "PIC.PCX", dir / "OTHER.PCX");
+  EXPECT_EQ(pc::open(dir.Dos("PIC.PCX").c_str(), pc::kCreate | pc::kTruncate | pc::kWrite | pc::kReplace,
+                     pc::kPermRead | pc::kPermWrite),
+            -1);
   EXPECT_EQ(SaveNoisy(dir.path(), "PIC.PCX"), -1);
   EXPECT_EQ(fs::file_size(dir / "PIC.PCX"), (64u << 20) + 1);
   std::ifstream in(dir / "OTHER.PCX", std::ios::binary);
