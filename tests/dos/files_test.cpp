@@ -4,6 +4,7 @@
 #include "tests/support/child.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -148,6 +149,32 @@ TEST_F(FilesTest, SeekFromEachOrigin) {
   EXPECT_EQ(pc::filelength(handle), 100) << "the position is no part of the length";
   pc::close(handle);
   EXPECT_EQ(pc::filelength(handle), -1);
+}
+
+// A read that fails part way gives the bytes it got; only a read that gets
+// nothing gives -1. The process's own memory, read through /proc up to a
+// page that is not mapped, is such a file.
+TEST_F(FilesTest, AReadThatFailsPartWayGivesTheBytesItGot) {
+  const long page = ::sysconf(_SC_PAGESIZE);
+  void* const map = ::mmap(nullptr, static_cast<std::size_t>(2 * page), PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(map, MAP_FAILED);
+  char* const bytes = static_cast<char*>(map);
+  bytes[page - 2] = 'y';
+  bytes[page - 1] = 'z';
+  ASSERT_EQ(::munmap(bytes + page, static_cast<std::size_t>(page)), 0);
+  const int handle = pc::open("C:\\proc\\self\\mem", pc::kRead);
+  ASSERT_GE(handle, 5);
+  const long at = static_cast<long>(reinterpret_cast<std::uintptr_t>(bytes + page - 2));
+  ASSERT_EQ(pc::lseek(handle, at, pc::kSeekStart), at);
+  char back[4] = {};
+  EXPECT_EQ(pc::read(handle, back, 4), 2);
+  EXPECT_EQ(std::string(back, 2), "yz");
+  EXPECT_EQ(pc::read(handle, back, 4), -1);
+  EXPECT_EQ(pc::lseek(handle, at + 1, pc::kSeekStart), at + 1);
+  EXPECT_EQ(pc::read(handle, back, 4), 1);
+  pc::close(handle);
+  ::munmap(bytes, static_cast<std::size_t>(page));
 }
 
 TEST_F(FilesTest, BadHandlesFail) {
