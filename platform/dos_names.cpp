@@ -141,14 +141,6 @@ std::string Upper(std::string_view text) {
   return out;
 }
 
-bool SameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (UpperChar(a[i]) != UpperChar(b[i])) return false;
-  }
-  return true;
-}
-
 std::vector<std::string> ShortNames(const std::string& directory, const std::vector<std::string>& sorted) {
   std::vector<std::string> shorts(sorted.size());
   std::vector<bool> aliased(sorted.size(), false);

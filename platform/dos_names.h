@@ -18,7 +18,6 @@ std::string Upper(std::string_view text);
 // The upper-case name when `name` is a plain 8.3 name (up to 8 characters,
 // a dot and up to 3, none that DOS refuses in a short name), else empty.
 std::string Plain83(std::string_view name);
-bool SameLetters(std::string_view a, std::string_view b);
 
 // An alias always holds a '~' and a number; a name that differs from a
 // plain 8.3 name only in case appears under that name.

@@ -1,7 +1,10 @@
 // Files by handle and by stream.
 #include "tests/dos/dos_fixture.h"
+#include "platform/dos_host.h"
 #include "tests/support/child.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,6 +77,9 @@ TEST_F(FilesTest, AccessModesOfAnExistingFile) {
       {"write, create", pc::kWrite | pc::kCreate, true, false, true, "AB23456789"},
       {"write, exclusive without create", pc::kWrite | pc::kExclusive, true, false, true, "AB23456789"},
       {"write, create, exclusive", pc::kWrite | pc::kCreate | pc::kExclusive, false, false, false, "0123456789"},
+      {"write, create, replace", pc::kWrite | pc::kCreate | pc::kReplace, true, false, true, "AB"},
+      {"write, replace without create", pc::kWrite | pc::kReplace, true, false, true, "AB23456789"},
+      {"read, create, replace", pc::kRead | pc::kCreate | pc::kReplace, true, true, false, "0123456789"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -82,9 +88,9 @@ TEST_F(FilesTest, AccessModesOfAnExistingFile) {
     EXPECT_EQ(handle >= 5, c.opens) << handle;
     if (handle >= 5) {
       char byte = 0;
-      EXPECT_EQ(pc::read(handle, &byte, 1) == 1, c.reads);
+      EXPECT_EQ(pc::read(handle, &byte, 1), c.reads ? 1 : -1);
       EXPECT_EQ(pc::lseek(handle, 0, pc::kSeekStart), 0);
-      EXPECT_EQ(pc::write(handle, "AB", 2) == 2, c.writes);
+      EXPECT_EQ(pc::write(handle, "AB", 2), c.writes ? 2 : -1);
       EXPECT_EQ(pc::close(handle), 0);
     }
     EXPECT_EQ(ReadHost("TEN.BIN"), c.after);
@@ -93,6 +99,11 @@ TEST_F(FilesTest, AccessModesOfAnExistingFile) {
   EXPECT_EQ(pc::open("NEW.BIN", pc::kWrite, pc::kPermRead | pc::kPermWrite), -1);
   EXPECT_EQ(pc::open("NEW.BIN", pc::kReadWrite | pc::kTruncate, pc::kPermRead | pc::kPermWrite), -1);
   EXPECT_FALSE(fs::exists(root_ / "NEW.BIN"));
+  const int empty = pc::open("EMPTY.BIN", pc::kRead | pc::kCreate, pc::kPermRead | pc::kPermWrite);
+  ASSERT_GE(empty, 5);
+  EXPECT_EQ(pc::filelength(empty), 0);
+  pc::close(empty);
+  EXPECT_EQ(ReadHost("EMPTY.BIN"), "");
   const int made = pc::open("NEW.BIN", pc::kReadWrite | pc::kCreate, pc::kPermRead | pc::kPermWrite);
   ASSERT_GE(made, 5);
   EXPECT_EQ(pc::write(made, "xyz", 3), 3);
@@ -140,6 +151,32 @@ TEST_F(FilesTest, SeekFromEachOrigin) {
   EXPECT_EQ(pc::filelength(handle), -1);
 }
 
+// A read that fails part way gives the bytes it got; only a read that gets
+// nothing gives -1. The process's own memory, read through /proc up to a
+// page that is not mapped, is such a file.
+TEST_F(FilesTest, AReadThatFailsPartWayGivesTheBytesItGot) {
+  const long page = ::sysconf(_SC_PAGESIZE);
+  void* const map = ::mmap(nullptr, static_cast<std::size_t>(2 * page), PROT_READ | PROT_WRITE,
+                           MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(map, MAP_FAILED);
+  char* const bytes = static_cast<char*>(map);
+  bytes[page - 2] = 'y';
+  bytes[page - 1] = 'z';
+  ASSERT_EQ(::munmap(bytes + page, static_cast<std::size_t>(page)), 0);
+  const int handle = pc::open("C:\\proc\\self\\mem", pc::kRead);
+  ASSERT_GE(handle, 5);
+  const long at = static_cast<long>(reinterpret_cast<std::uintptr_t>(bytes + page - 2));
+  ASSERT_EQ(pc::lseek(handle, at, pc::kSeekStart), at);
+  char back[4] = {};
+  EXPECT_EQ(pc::read(handle, back, 4), 2);
+  EXPECT_EQ(std::string(back, 2), "yz");
+  EXPECT_EQ(pc::read(handle, back, 4), -1);
+  EXPECT_EQ(pc::lseek(handle, at + 1, pc::kSeekStart), at + 1);
+  EXPECT_EQ(pc::read(handle, back, 4), 1);
+  pc::close(handle);
+  ::munmap(bytes, static_cast<std::size_t>(page));
+}
+
 TEST_F(FilesTest, BadHandlesFail) {
   char byte = 0;
   for (const int handle : {-1, 0, 4, 5, 19, 20, 1000}) {
@@ -149,6 +186,46 @@ TEST_F(FilesTest, BadHandlesFail) {
     EXPECT_EQ(pc::filelength(handle), -1) << handle;
     EXPECT_EQ(pc::close(handle), -1) << handle;
   }
+}
+
+// A program started with its standard input closed gets the host's first
+// descriptor, 0, for the first file it opens: a file like any other, also
+// where a replacing write takes it for its new bytes or for the file itself.
+TEST_F(FilesTest, AFileOnTheHostsFirstDescriptorIsAFileLikeAnyOther) {
+  MakeFile("A.BIN", "abc");
+  MakeFile("TWO.BIN", "old");
+  fs::create_hard_link(root_ / "TWO.BIN", root_ / "LINK.BIN");
+  EXPECT_CHILD_HELD(test_support::InChild([] {
+    ::close(0);
+    const int handle = pc::open("A.BIN", pc::kReadWrite);
+    if (::fcntl(0, F_GETFD) < 0) return test_support::kSkipped;
+    char bytes[2] = {};
+    if (pc::filelength(handle) != 3) return test_support::ChildFailure("filelength");
+    if (pc::lseek(handle, 1, pc::kSeekStart) != 1) return test_support::ChildFailure("lseek");
+    if (pc::read(handle, bytes, 2) != 2 || std::string(bytes, 2) != "bc") return test_support::ChildFailure("read");
+    if (pc::write(handle, "d", 1) != 1) return test_support::ChildFailure("write");
+    if (pc::close(handle) != 0) return test_support::ChildFailure("close");
+    if (::fcntl(0, F_GETFD) >= 0) return test_support::ChildFailure("descriptor 0 stayed open");
+    // A new file (written beside) and one with two links (written in place);
+    // then one whose folder cannot be flushed after the rename, which fails.
+    constexpr int kSave = pc::kCreate | pc::kTruncate | pc::kWrite | pc::kReplace;
+    for (const char* name : {"NEW.BIN", "TWO.BIN"}) {
+      const int replacing = pc::open(name, kSave, pc::kPermRead | pc::kPermWrite);
+      if (replacing < 5 || pc::write(replacing, "new", 3) != 3 || pc::close(replacing) != 0) {
+        return test_support::ChildFailure(std::string("replacing ") + name);
+      }
+      if (::fcntl(0, F_GETFD) >= 0) return test_support::ChildFailure(std::string("a descriptor of ") + name + " stayed");
+    }
+    pc::dos::host::testing::OnReplacementCall([](const std::string& call) { return call != "fsync directory"; });
+    const int unflushed = pc::open("OTHER.BIN", kSave, pc::kPermRead | pc::kPermWrite);
+    if (unflushed < 5 || pc::write(unflushed, "x", 1) != 1 || pc::close(unflushed) != -1) {
+      return test_support::ChildFailure("a save into a folder that was not flushed did not fail");
+    }
+    return 0;
+  }));
+  EXPECT_EQ(ReadHost("A.BIN"), "abcd");
+  EXPECT_EQ(ReadHost("NEW.BIN"), "new");
+  EXPECT_EQ(ReadHost("LINK.BIN"), "new");
 }
 
 TEST_F(FilesTest, HandleTableHoldsFifteenFiles) {
@@ -173,11 +250,14 @@ TEST_F(FilesTest, DirectoriesAndPipesAreNotFiles) {
 }
 
 TEST_F(FilesTest, ForbiddenNamesAreNeverCreatedOrOpened) {
-  for (const char* name : {"*.PCX", "A?.PCX", "A\"B.PCX", "A<B.PCX", "A>B.PCX", "A|B.PCX", "A\x01.PCX",
+  for (const char* name : {"*.PCX", "A?.PCX", "A\"B.PCX", "A<B.PCX", "A>B.PCX", "A|B.PCX", "A\x01.PCX", "A\x1F.PCX",
                            "A:B.PCX", "AB:C.PCX", "AB\x7F.PCX", "", "SUB\\*.PCX"}) {
     EXPECT_EQ(pc::open(name, pc::kCreate | pc::kTruncate | pc::kWrite, pc::kPermRead | pc::kPermWrite), -1) << name;
     EXPECT_EQ(pc::open(name, pc::kRead), -1) << name;
   }
+  EXPECT_EQ(pc::open(nullptr, pc::kRead), -1);
+  EXPECT_EQ(pc::remove(nullptr), -1);
+  EXPECT_EQ(pc::rename(nullptr, "X.PCX"), -1);
   EXPECT_TRUE(fs::is_empty(root_));
   // A host file with such a name is reached through its alias only.
   MakeFile("a*b.pcx", "star");
@@ -211,19 +291,24 @@ TEST_F(FilesTest, CreateWithReadOnlyPermission) {
 
 // Only an explicit read-only permission makes a read-only file; none at
 // all, as a program that passes no permission gets, makes a file it may write.
+// The same for a file made by a replacing write.
 TEST_F(FilesTest, PermissionOfACreatedFile) {
   const struct {
     unsigned permission;
     bool writable;
   } cases[] = {
       {pc::kPermRead | pc::kPermWrite, true}, {pc::kPermWrite, true}, {0, true}, {pc::kPermRead, false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.permission);
-    fs::remove(root_ / "NEW.PCX");
-    const int handle = pc::open("NEW.PCX", pc::kCreate | pc::kWrite, c.permission);
-    ASSERT_GE(handle, 5);
-    pc::close(handle);
-    EXPECT_EQ((fs::status(root_ / "NEW.PCX").permissions() & fs::perms::owner_write) != fs::perms::none, c.writable);
+  for (const int replace : {0, pc::kReplace}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.permission << (replace != 0 ? ", replacing" : ""));
+      fs::remove(root_ / "NEW.PCX");
+      const int handle = pc::open("NEW.PCX", pc::kCreate | pc::kWrite | replace, c.permission);
+      ASSERT_GE(handle, 5);
+      EXPECT_EQ(pc::close(handle), 0);
+      const fs::perms perms = fs::status(root_ / "NEW.PCX").permissions();
+      EXPECT_EQ((perms & fs::perms::owner_write) != fs::perms::none, c.writable);
+      EXPECT_NE(perms & fs::perms::owner_read, fs::perms::none);
+    }
   }
 }
 
@@ -278,6 +363,35 @@ TEST_F(FilesTest, AReplacingWriteFollowsLinksAsFarAsARead) {
   EXPECT_EQ(pc::close(handle), 0);
   EXPECT_EQ(ReadHost("TARGET.PCX"), "new");
   EXPECT_TRUE(fs::is_symlink(root_ / "N40_1"));
+
+  // A link whose target is an absolute path longer than 256 characters.
+  const fs::path far = root_ / std::string(240, 'd') / "FAR.PCX";
+  MakeFile(fs::relative(far, root_).string(), "old");
+  ASSERT_GT(far.string().size(), 256u);
+  fs::create_symlink(far, root_ / "FAR.PCX");
+  const int farHandle = pc::open("far.pcx", kSave, pc::kPermRead | pc::kPermWrite);
+  ASSERT_GE(farHandle, 5);
+  EXPECT_EQ(pc::write(farHandle, "far", 3), 3);
+  EXPECT_EQ(pc::close(farHandle), 0);
+  EXPECT_EQ(ReadHost(fs::relative(far, root_).string()), "far");
+  EXPECT_TRUE(fs::is_symlink(root_ / "FAR.PCX"));
+}
+
+// A replacing write of no bytes at all leaves an empty file, whether the
+// file is replaced by a new one or, having a second link, written in place.
+TEST_F(FilesTest, AReplacingWriteOfNothingLeavesAnEmptyFile) {
+  MakeFile("ONE.PCX", "old");
+  MakeFile("TWO.PCX", "old");
+  fs::create_hard_link(root_ / "TWO.PCX", root_ / "LINK.PCX");
+  for (const char* name : {"ONE.PCX", "TWO.PCX"}) {
+    SCOPED_TRACE(name);
+    const int handle = pc::open(name, pc::kCreate | pc::kTruncate | pc::kWrite | pc::kReplace,
+                                pc::kPermRead | pc::kPermWrite);
+    ASSERT_GE(handle, 5);
+    EXPECT_EQ(pc::close(handle), 0);
+    EXPECT_EQ(ReadHost(name), "");
+  }
+  EXPECT_EQ(ReadHost("LINK.PCX"), "");
 }
 
 // rename moves a file to a new name, also into another directory, and never
@@ -309,12 +423,19 @@ TEST_F(FilesTest, RemoveDeletesFilesOnly) {
   EXPECT_TRUE(fs::exists(root_ / "SUB"));
 }
 
+// A write cut short by the file size limit returns the bytes it stored (and
+// the next one fails) instead of ending the program; a replacing write so
+// cut short keeps the old file.
 TEST_F(FilesTest, ShortWriteIsReported) {
+  MakeFile("OLD.PCX", "old");
   // In a child, so that the file size limit stays there.
   ASSERT_EQ(test_support::InChild([] {
               const rlimit limit{1000, 1000};
               setrlimit(RLIMIT_FSIZE, &limit);
               static unsigned char bytes[4000];
+              const int replacing = pc::open("OLD.PCX", pc::kCreate | pc::kTruncate | pc::kWrite | pc::kReplace,
+                                             pc::kPermRead | pc::kPermWrite);
+              if (replacing < 5 || pc::write(replacing, bytes, 4000) != 1000 || pc::close(replacing) != -1) return 1;
               const int handle = pc::open("BIG.PCX", pc::kCreate | pc::kTruncate | pc::kWrite,
                                           pc::kPermRead | pc::kPermWrite);
               const bool shortWrite = pc::write(handle, bytes, 4000) == 1000;
@@ -324,6 +445,8 @@ TEST_F(FilesTest, ShortWriteIsReported) {
             0)
       << "1: a write was not cut short as it should; above 128: the signal that ended the child";
   EXPECT_EQ(fs::file_size(root_ / "BIG.PCX"), 1000u);
+  EXPECT_EQ(ReadHost("OLD.PCX"), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 2);
 }
 
 TEST_F(FilesTest, StreamsReadWholeItems) {
@@ -379,7 +502,7 @@ TEST_F(FilesTest, StreamsReadLargeFilesWhole) {
   };
   const Case cases[] = {{3, 40000, 33333}, {1, 100000, 100000}, {1, 70000, 70000},
                         {50000, 2, 2},     {65536, 2, 1},       {2, SIZE_MAX, 50000},
-                        {100001, 1, 0}};
+                        {100001, 1, 0},    {0, 5, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.size << " x " << c.count);
     pc::FILE* stream = pc::fopen("BIG.FNT", "rb");

@@ -2,11 +2,13 @@
 #include "tests/dos/dos_fixture.h"
 #include "tests/support/child.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
+#include <ctime>
 
 namespace dos_test {
 namespace {
@@ -17,6 +19,20 @@ using NameList = std::vector<std::string>;
 
 constexpr int kDir = pc::FA_DIREC;
 constexpr int kFile = pc::FA_ARCH;
+
+// Stamps an entry (a link itself, not what it points to) with a local time.
+void SetLocalTime(const fs::path& path, int year, int month, int day, int hour, int minute, int second) {
+  std::tm when{};
+  when.tm_year = year - 1900;
+  when.tm_mon = month - 1;
+  when.tm_mday = day;
+  when.tm_hour = hour;
+  when.tm_min = minute;
+  when.tm_sec = second;
+  when.tm_isdst = -1;
+  const timespec stamps[2] = {{std::mktime(&when), 0}, {std::mktime(&when), 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), stamps, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
 
 TEST_F(FindTest, DotsFirstThenSortedWithAttributes) {
   MakeFile("zeta.pcx");
@@ -42,6 +58,57 @@ TEST_F(FindTest, DotsFirstThenSortedWithAttributes) {
   EXPECT_EQ(Names("*.bmp", pc::FA_DIREC), NameList{});
 }
 
+// A link is listed as what it points to: its kind, size, stamp and
+// permission; a directory is never read-only, whatever its permission, and
+// a directory of a hidden name is hidden too.
+TEST_F(FindTest, LinksAndDirectoriesShowWhatTheyAre) {
+  MakeFile("FILE.PCX", std::string(1234, 'x'));
+  SetLocalTime(root_ / "FILE.PCX", 2001, 2, 3, 4, 5, 6);
+  fs::permissions(root_ / "FILE.PCX", fs::perms::owner_read);
+  fs::create_directory(root_ / "LOCKED");
+  fs::permissions(root_ / "LOCKED", fs::perms::owner_read | fs::perms::owner_exec);
+  fs::create_directory(root_ / ".secret");
+  fs::create_symlink("FILE.PCX", root_ / "TOFILE.PCX");
+  fs::create_symlink("LOCKED", root_ / "TODIR");
+  for (const char* entry : {"LOCKED", ".secret", "TOFILE.PCX", "TODIR"}) {
+    SetLocalTime(root_ / entry, 2010, 10, 10, 10, 10, 10);
+  }
+  struct Seen {
+    std::string name;
+    int attrib;
+    std::int32_t size;
+    std::uint16_t date;
+    std::uint16_t time;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> seen;
+  pc::ffblk block{};
+  for (int done = pc::findfirst("*.*", &block, pc::FA_DIREC | pc::FA_HIDDEN); done == 0; done = pc::findnext(&block)) {
+    if (block.ff_name[0] != '.') {
+      seen.push_back({block.ff_name, block.ff_attrib, block.ff_fsize, block.ff_fdate, block.ff_ftime});
+    }
+  }
+  constexpr std::uint16_t kDate2001 = (21 << 9) | (2 << 5) | 3;
+  constexpr std::uint16_t kTime2001 = (4 << 11) | (5 << 5) | 3;
+  constexpr std::uint16_t kDate2010 = (30 << 9) | (10 << 5) | 10;
+  constexpr std::uint16_t kTime2010 = (10 << 11) | (10 << 5) | 5;
+  const std::vector<Seen> want = {
+      {"FILE.PCX", kFile | pc::FA_RDONLY, 1234, kDate2001, kTime2001},
+      {"LOCKED", kDir, 0, kDate2010, kTime2010},
+      {"SECRET~1", kDir | pc::FA_HIDDEN, 0, kDate2010, kTime2010},
+      {"TODIR", kDir, 0, kDate2010, kTime2010},
+      {"TOFILE.PCX", kFile | pc::FA_RDONLY, 1234, kDate2001, kTime2001},
+  };
+  EXPECT_EQ(seen.size(), want.size());
+  for (std::size_t i = 0; i < std::min(seen.size(), want.size()); ++i) {
+    EXPECT_EQ(seen[i].name, want[i].name) << i;
+    EXPECT_EQ(seen[i].attrib, want[i].attrib) << want[i].name;
+    EXPECT_EQ(seen[i].size, want[i].size) << want[i].name;
+    EXPECT_EQ(seen[i].date, want[i].date) << want[i].name;
+    EXPECT_EQ(seen[i].time, want[i].time) << want[i].name;
+  }
+}
+
 TEST_F(FindTest, RootHasDotsToo) {
   const NameList names = Names("C:\\*.*", pc::FA_DIREC);
   ASSERT_GE(names.size(), 3u);
@@ -52,18 +119,7 @@ TEST_F(FindTest, RootHasDotsToo) {
 
 TEST_F(FindTest, FieldsOfTheSearchBlock) {
   MakeFile("SIZE.PCX", std::string(1234, 'x'));
-  // 2001-02-03 04:05:06 local time.
-  std::tm when{};
-  when.tm_year = 101;
-  when.tm_mon = 1;
-  when.tm_mday = 3;
-  when.tm_hour = 4;
-  when.tm_min = 5;
-  when.tm_sec = 6;
-  when.tm_isdst = -1;
-  const std::time_t stamp = std::mktime(&when);
-  const auto since = std::chrono::system_clock::from_time_t(stamp) - std::chrono::system_clock::now();
-  fs::last_write_time(root_ / "SIZE.PCX", fs::file_time_type::clock::now() + since);
+  SetLocalTime(root_ / "SIZE.PCX", 2001, 2, 3, 4, 5, 6);
 
   pc::ffblk block{};
   ASSERT_EQ(pc::findfirst("size.*", &block, 0), 0);
@@ -97,17 +153,7 @@ TEST_F(FindTest, StampsOfEveryYearFitTheBlock) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day << " " << c.hour << ":" << c.minute
                                     << ":" << c.second);
-    std::tm when{};
-    when.tm_year = c.year - 1900;
-    when.tm_mon = c.month - 1;
-    when.tm_mday = c.day;
-    when.tm_hour = c.hour;
-    when.tm_min = c.minute;
-    when.tm_sec = c.second;
-    when.tm_isdst = -1;
-    const std::time_t stamp = std::mktime(&when);
-    const auto since = std::chrono::system_clock::from_time_t(stamp) - std::chrono::system_clock::now();
-    fs::last_write_time(root_ / "STAMP.PCX", fs::file_time_type::clock::now() + since);
+    SetLocalTime(root_ / "STAMP.PCX", c.year, c.month, c.day, c.hour, c.minute, c.second);
     pc::ffblk block{};
     ASSERT_EQ(pc::findfirst("STAMP.PCX", &block, 0), 0);
     EXPECT_EQ(block.ff_fdate, c.date);
@@ -264,11 +310,33 @@ TEST_F(FindTest, SearchesAreIndependentAndCanBeAbandoned) {
   EXPECT_NE(pc::findfirst("MISSING\\*.*", &never, pc::FA_DIREC), 0);
 }
 
+// The newest sixteen searches stay open; beginning a seventeenth ends the
+// oldest, and a block begun again leaves its earlier search.
+TEST_F(FindTest, SixteenSearchesStayOpen) {
+  for (const char* name : {"A.PCX", "B.PCX"}) MakeFile(name);
+  pc::ffblk blocks[17]{};
+  for (int i = 0; i < 16; ++i) ASSERT_EQ(pc::findfirst("*.pcx", &blocks[i], 0), 0);
+  for (int i = 0; i < 16; ++i) {
+    ASSERT_EQ(pc::findnext(&blocks[i]), 0) << i;
+    EXPECT_STREQ(blocks[i].ff_name, "B.PCX");
+  }
+  for (int i = 0; i < 16; ++i) ASSERT_EQ(pc::findfirst("*.pcx", &blocks[i], 0), 0);
+  ASSERT_EQ(pc::findfirst("*.pcx", &blocks[16], 0), 0);
+  EXPECT_NE(pc::findnext(&blocks[0]), 0);
+  for (int i = 1; i < 17; ++i) EXPECT_EQ(pc::findnext(&blocks[i]), 0) << i;
+
+  // A block begun again and again holds one search: the other fifteen go on.
+  for (int i = 1; i < 16; ++i) ASSERT_EQ(pc::findfirst("*.pcx", &blocks[i], 0), 0);
+  for (int again = 0; again < 20; ++again) ASSERT_EQ(pc::findfirst("*.pcx", &blocks[0], 0), 0);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(pc::findnext(&blocks[i]), 0) << i;
+}
+
 // findfirst takes a block as it comes, whatever it holds: here the bytes of
 // another block's open search, which must go on.
 TEST_F(FindTest, FindFirstDoesNotReadTheBlockItIsGiven) {
   for (const char* name : {"A.PCX", "B.PCX", "C.PCX"}) MakeFile(name);
   pc::ffblk running{};
+  pc::ffblk stale{};
   ASSERT_EQ(pc::findfirst("*.pcx", &running, 0), 0);
   pc::ffblk copy;
   std::memcpy(&copy, &running, sizeof copy);
@@ -276,6 +344,14 @@ TEST_F(FindTest, FindFirstDoesNotReadTheBlockItIsGiven) {
   EXPECT_STREQ(copy.ff_name, ".");
   ASSERT_EQ(pc::findnext(&running), 0);
   EXPECT_STREQ(running.ff_name, "B.PCX");
+  // A search that cannot begin leaves the block no search to go on with,
+  // and a block without the search's mark is none.
+  std::memcpy(&stale, &running, sizeof stale);
+  EXPECT_NE(pc::findfirst("MISSING\\*.*", &stale, 0), 0);
+  EXPECT_NE(pc::findnext(&stale), 0);
+  std::memcpy(&stale, &running, sizeof stale);
+  std::memset(stale.ff_reserved, 0, 4);
+  EXPECT_NE(pc::findnext(&stale), 0);
   // A block used again leaves its own earlier search.
   ASSERT_EQ(pc::findfirst("C.PCX", &running, 0), 0);
   EXPECT_NE(pc::findnext(&running), 0);
@@ -286,14 +362,19 @@ TEST_F(FindTest, FindFirstDoesNotReadTheBlockItIsGiven) {
 // A search for one plain name finds what a listing of the folder shows
 // under that name: of two names that differ in case the first in byte
 // order, the other under its alias. The same whether the folder has just
-// changed or has been still for long (its stamp set back an hour).
+// changed or has been still for long (its stamp set back an hour), and
+// whether or not it was listed while still.
 TEST_F(FindTest, OneNameIsFoundAsTheListingShowsIt) {
   MakeFile("foo.pcx", "lower");
   MakeFile("Foo.pcx", "capital");
   MakeFile("KITE.PCX");
-  for (const bool still : {false, true}) {
-    SCOPED_TRACE(still ? "still" : "just changed");
-    if (still) fs::last_write_time(root_, fs::last_write_time(root_) - std::chrono::hours(1));
+  for (const char* round : {"just changed", "still", "still and listed"}) {
+    SCOPED_TRACE(round);
+    const std::string was(round);
+    if (was == "still") fs::last_write_time(root_, fs::last_write_time(root_) - std::chrono::hours(1));
+    if (was == "still and listed") {
+      ASSERT_EQ(Names("*.*", 0).size(), 3u);
+    }
     struct Case {
       const char* pattern;
       const char* name;

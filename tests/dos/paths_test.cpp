@@ -1,5 +1,9 @@
 // DOS paths: drive, separators, case, aliases, working directory.
 #include "tests/dos/dos_fixture.h"
+#include "tests/support/child.h"
+
+#include <sched.h>
+#include <sys/mount.h>
 
 #include <algorithm>
 #include <chrono>
@@ -59,6 +63,7 @@ TEST_F(PathsTest, TrailingBlanksOfBaseAndExtensionAreDropped) {
 TEST_F(PathsTest, AliasesAreListedAndAccepted) {
   MakeFile("longfilename.pcx", "1");
   MakeFile("longfilename2.pcx", "2");
+  MakeFile("longfilename.txt", "t");  // another extension: numbered on its own
   MakeFile("LONGFI~1.PCX", "own");  // a real 8.3 name keeps it
   MakeFile("My Picture.pcx", "3");
   MakeFile("\xed\x95\x9c\xea\xb8\x80.pcx", "4");  // non-ASCII bytes
@@ -67,11 +72,12 @@ TEST_F(PathsTest, AliasesAreListedAndAccepted) {
   MakeFile("name.", "7");
   MakeFile("Long Directory Name/INSIDE.PCX", "in");
   EXPECT_EQ(Names("*.*", pc::FA_DIREC),
-            (std::vector<std::string>{".", "..", "32E7~1.PCX", "AB~1.C", "LONGDI~1", "LONGFI~1.PCX",
+            (std::vector<std::string>{".", "..", "32E7~1.PCX", "AB~1.C", "LONGDI~1", "LONGFI~1.PCX", "LONGFI~1.TXT",
                                       "LONGFI~2.PCX", "LONGFI~3.PCX", "MYPICT~1.PCX", "NAME~1", "PHOTO~1.JPE"}));
   EXPECT_EQ(ReadDos("LONGFI~1.PCX"), "own");
   EXPECT_EQ(ReadDos("longfi~2.pcx"), "1");
   EXPECT_EQ(ReadDos("LONGFI~3.PCX"), "2");
+  EXPECT_EQ(ReadDos("LONGFI~1.TXT"), "t");
   EXPECT_EQ(ReadDos("longfilename2.PCX"), "2");
   EXPECT_EQ(ReadDos("32e7~1.pcx"), "4");
   EXPECT_EQ(ReadDos("PHOTO~1.JPE"), "5");
@@ -151,6 +157,10 @@ TEST_F(PathsTest, NonAsciiNamesKeepTheirAsciiPartOrAStemOfTheirOwn) {
     EXPECT_EQ(Names((std::string(folder) + "\\*.*").c_str(), pc::FA_DIREC), want) << folder;
     for (const Case& c : cases) {
       EXPECT_EQ(ReadDos((std::string(folder) + "\\" + c.alias).c_str()), c.host) << c.alias;
+      // Its own name reaches it too, blanks that pad a DOS name aside.
+      if (c.host[0] != ' ') {
+        EXPECT_EQ(ReadDos((std::string(folder) + "\\" + c.host).c_str()), c.host) << c.alias;
+      }
     }
   }
 }
@@ -222,6 +232,20 @@ TEST_F(PathsTest, ChangesWithinOneStampOfAFreshFolderAreSeen) {
   EXPECT_EQ(Names("*.PCX", 0), std::vector<std::string>{"ANOTHE~1.PCX"});
 }
 
+// Where stamps carry whole seconds only, a listing read within two seconds
+// of the folder's stamp may miss a change that keeps the stamp: it is not
+// trusted.
+TEST_F(PathsTest, ChangesWithinAWholeSecondStampAreSeen) {
+  MakeFile("a long name.pcx", "1");
+  const auto second = std::chrono::floor<std::chrono::seconds>(fs::file_time_type::clock::now());
+  fs::last_write_time(root_, second);
+  ASSERT_EQ(ReadDos("ALONGN~1.PCX"), "1");
+  fs::rename(root_ / "a long name.pcx", root_ / "Another Long Name.pcx");
+  fs::last_write_time(root_, second);
+  EXPECT_EQ(ReadDos("ALONGN~1.PCX"), "<fail>");
+  EXPECT_EQ(ReadDos("ANOTHE~1.PCX"), "1");
+}
+
 // A folder whose stamp moved by less than a second has changed: its kept
 // listing is read again.
 TEST_F(PathsTest, AStampThatMovesWithinItsSecondIsAChange) {
@@ -234,6 +258,20 @@ TEST_F(PathsTest, AStampThatMovesWithinItsSecondIsAChange) {
   fs::last_write_time(root_, second + std::chrono::milliseconds(700));
   EXPECT_EQ(ReadDos("ALONGN~1.PCX"), "<fail>");
   EXPECT_EQ(ReadDos("ANOTHE~1.PCX"), "1");
+}
+
+// A folder put aside and another made under its name with the very same
+// stamp is a new folder: its names are looked up afresh.
+TEST_F(PathsTest, AFolderReplacedUnderTheSameStampIsListedAnew) {
+  MakeFile("SUB/a long name.pcx", "old");
+  const auto longAgo = fs::last_write_time(root_ / "SUB") - std::chrono::hours(1);
+  fs::last_write_time(root_ / "SUB", longAgo);
+  ASSERT_EQ(ReadDos("SUB\\ALONGN~1.PCX"), "old");
+  fs::rename(root_ / "SUB", root_ / "OLD");
+  MakeFile("SUB/another name.pcx", "new");
+  fs::last_write_time(root_ / "SUB", longAgo);
+  EXPECT_EQ(ReadDos("SUB\\ANOTHE~1.PCX"), "new");
+  EXPECT_EQ(ReadDos("SUB\\ALONGN~1.PCX"), "<fail>");
 }
 
 // After the folder changes, an alias still leads where a new listing would
@@ -305,6 +343,14 @@ TEST_F(PathsTest, LongPathsAndSmallBuffers) {
   char small[100];
   EXPECT_EQ(pc::getcwd(small, sizeof small), nullptr);
   EXPECT_EQ(pc::getcwd(small, 0), nullptr);
+  EXPECT_EQ(pc::getcwd(nullptr, 4096), nullptr);
+  // A working directory that was removed has no path, and relative names
+  // lead nowhere from it.
+  fs::remove(deep);
+  EXPECT_EQ(pc::getcwd(buffer.data(), static_cast<int>(buffer.size())), nullptr);
+  EXPECT_EQ(Names("*.*", pc::FA_DIREC), std::vector<std::string>{});
+  EXPECT_EQ(ReadDos("..\\..\\FILE.PCX"), "<fail>");
+  fs::create_directory(deep);
 
   ASSERT_EQ(pc::chdir(DosPathOf(root_).c_str()), 0);
   const int handle = pc::open((dos + "\\FILE.PCX").c_str(), pc::kCreate | pc::kWrite, pc::kPermRead | pc::kPermWrite);
@@ -327,6 +373,22 @@ TEST_F(PathsTest, ProgramPathIsTheRealExecutable) {
   const std::string expected = DosPathOf(fs::canonical("/proc/self/exe"));
   EXPECT_EQ(std::string(pc::ProgramPath("ignored")), expected);
   EXPECT_EQ(std::string(pc::ProgramPath(nullptr)), expected);
+
+  // Where the system cannot tell (no /proc, in a mount namespace of the
+  // child's own), argv0 stands for the program: resolved where it names a
+  // file, as given where it does not.
+  MakeFile("real/PROG", "");
+  fs::create_symlink("real/PROG", root_ / "LINK");
+  EXPECT_CHILD_HELD(test_support::InChild([this] {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", "/proc", "tmpfs", 0, nullptr) != 0) {
+      return test_support::kSkipped;
+    }
+    if (pc::ProgramPath("LINK") != DosPathOf(root_ / "real" / "PROG")) return test_support::ChildFailure("LINK");
+    if (std::string(pc::ProgramPath("MISSING")) != "MISSING") return test_support::ChildFailure("MISSING");
+    if (std::string(pc::ProgramPath(nullptr)) != "") return test_support::ChildFailure("null");
+    return 0;
+  }));
 }
 
 }  // namespace

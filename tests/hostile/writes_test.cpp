@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -135,6 +136,33 @@ TEST(FailingWrites, StrayEntryWithTheTemporaryNameDoesNotStopTheSave) {
   }
 }
 
+// Fresh files of other programs under the temporary names GAWI0001.TMP to
+// GAWI0098.TMP leave a save the last one, GAWI0099.TMP; with that one taken
+// too no new file can be saved, and an existing one is written in place.
+TEST(FailingWrites, NinetyNineTemporaryNames) {
+  pc::testing::Reset();
+  Pcx256 pcx(0x13);
+  const std::vector<unsigned char> frame = NoisyFrame();
+  ScratchDir dir;
+  for (int n = 1; n <= 98; ++n) {
+    char name[13];
+    std::snprintf(name, sizeof name, "GAWI%04d.TMP", n);
+    WriteHostFile(dir / name, {1});
+  }
+  pc::dos::host::testing::OnReplacementCall([](const std::string& call) { return call != "open unnamed"; });
+  EXPECT_EQ(pcx.Save(dir.Dos("NEW.PCX").c_str(), 0, 0, 9, 9, frame.data()), 0);
+  EXPECT_TRUE(fs::exists(dir / "NEW.PCX"));
+  EXPECT_FALSE(fs::exists(dir / "GAWI0099.TMP"));
+  WriteHostFile(dir / "GAWI0099.TMP", {1});
+  EXPECT_EQ(pcx.Save(dir.Dos("OTHER.PCX").c_str(), 0, 0, 9, 9, frame.data()), -1);
+  EXPECT_FALSE(fs::exists(dir / "OTHER.PCX"));
+  const ino_t inode = StatOf(dir / "NEW.PCX").st_ino;
+  EXPECT_EQ(pcx.Save(dir.Dos("NEW.PCX").c_str(), 0, 0, 19, 19, frame.data()), 0);
+  pc::dos::host::testing::OnReplacementCall(nullptr);
+  EXPECT_EQ(StatOf(dir / "NEW.PCX").st_ino, inode);
+  EXPECT_EQ(dir.Names().size(), 100u);
+}
+
 // A save into another directory makes its temporary file there, beside the
 // target, so it works from a working directory that takes no files, and
 // leaves nothing behind in either.
@@ -211,8 +239,9 @@ TEST(FailingWrites, FullFileSystem) {
 }
 
 // End to end: the real program under a file size limit that the saved file
-// would pass. The save dialog's failure tone (300 Hz) sounds, the old file
-// stays and nothing is left behind.
+// would pass, started with the limit's signal at its default as a shell
+// starts it (the signal would end it). The save dialog's failure tone
+// (300 Hz) sounds, the old file stays and nothing is left behind.
 TEST(FailingWrites, FileSizeLimitIsReportedByTheProgram) {
   test_support::Sandbox box;
   WriteHostFile(box / "PIC.PCX", kOld);
@@ -220,7 +249,7 @@ TEST(FailingWrites, FileSizeLimitIsReportedByTheProgram) {
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
   // Below any PCX file: its header and trailer alone take 897 bytes.
   const rlimit small{800, saved.rlim_max};
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_DFL);
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   const test_support::Run run = box.Gawi(
       "wait 1500\ntap F2\nwait 200\ntype pic\ntap ENTER\nwait 600\ntap SPACE\nwait 300\ntap ESC\n");
@@ -297,6 +326,8 @@ TEST(ReplacingAFile, KeepsWhatTheUserHad) {
        directoryMode(0555, old(0666)), "PIC.PCX", "PIC.PCX", true, 0666, 0, 0, true, "", ""},
       {"no new file in a read-only directory", true, 022, directoryMode(0555, old(0666)), "NEW.PCX", "NEW.PCX", false,
        -1, -1, -1, false, "", ""},
+      {"a folder this user may not list still takes a new file", true, 022, directoryMode(0333, [](const fs::path&) {}),
+       "NEW.PCX", "NEW.PCX", true, 0644, -1, -1, false, "", ""},
       {"another's file with the owner's write bit is read-only to this user", true, 022,
        directoryMode(0777, old(0644)), "PIC.PCX", "PIC.PCX", false, 0644, 0, 0, true, "", ""},
       {"another's writable file keeps its owner: written in place", true, 022, directoryMode(0777, old(0666)),
@@ -498,13 +529,24 @@ TEST(ReplacingAFile, SavedPictureSurvivesAPowerCut) {
   }));
 }
 
-// A file to be written in place that is too large to keep in memory is not
-// risked: the save fails and the file stays as it was.
+// A file to be written in place that is too large to keep in memory (more
+// than 64 MiB) is not risked: the save fails and the file stays as it was.
 TEST(ReplacingAFile, TooLargeToKeepIsNotWrittenInPlace) {
+  {
+    ScratchDir dir;
+    WriteHostFile(dir / "PIC.PCX", kOld);
+    fs::resize_file(dir / "PIC.PCX", 64 << 20);  // the most that is kept
+    fs::create_hard_link(dir / "PIC.PCX", dir / "OTHER.PCX");
+    EXPECT_EQ(SaveNoisy(dir.path(), "PIC.PCX"), 0);
+    EXPECT_EQ(ReadHostFile(dir / "OTHER.PCX"), NewPicture());
+  }
   ScratchDir dir;
   WriteHostFile(dir / "PIC.PCX", kOld);
   fs::resize_file(dir / "PIC.PCX", (64 << 20) + 1);  // sparse beyond the old bytes
   fs::create_hard_link(dir / "PIC.PCX", dir / "OTHER.PCX");
+  EXPECT_EQ(pc::open(dir.Dos("PIC.PCX").c_str(), pc::kCreate | pc::kTruncate | pc::kWrite | pc::kReplace,
+                     pc::kPermRead | pc::kPermWrite),
+            -1);
   EXPECT_EQ(SaveNoisy(dir.path(), "PIC.PCX"), -1);
   EXPECT_EQ(fs::file_size(dir / "PIC.PCX"), (64u << 20) + 1);
   std::ifstream in(dir / "OTHER.PCX", std::ios::binary);
@@ -564,6 +606,38 @@ TEST(ReplacingAFile, LiveOrFreshTemporaryFilesStay) {
   EXPECT_EQ(ReadHostFile(dir / "GAWI0002.TMP"), Bytes{2});
   EXPECT_EQ(ReadHostFile(dir / "PIC.PCX"), NewPicture());
   EXPECT_EQ(dir.Names().size(), 3u);
+}
+
+// The save's own temporary file is locked while it is written, so that no
+// other save takes it for a dead one's, and only this user may read it
+// until it takes the old file's mode.
+TEST(ReplacingAFile, TheTemporaryFileIsLockedAndPrivateWhileWritten) {
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named" : "unnamed");
+    ScratchDir dir;
+    MakeOld(dir / "PIC.PCX", 0644, ::geteuid(), ::getegid());
+    const fs::path temporary = dir / "GAWI0001.TMP";
+    std::vector<std::string> seen;
+    pc::dos::host::testing::OnReplacementCall([&](const std::string& call) {
+      if (call == "fchmod" && named) {
+        char mode[16];
+        std::snprintf(mode, sizeof mode, "mode %o", StatOf(temporary).st_mode & 07777);
+        seen.push_back(mode);
+      }
+      if (call == "close") {
+        const int fd = ::open(temporary.c_str(), O_RDONLY);
+        seen.push_back(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 ? "locked" : "not locked");
+        ::close(fd);
+      }
+      return !(named && call == "open unnamed");
+    });
+    EXPECT_EQ(SaveNoisy(dir.path(), "PIC.PCX"), 0);
+    pc::dos::host::testing::OnReplacementCall(nullptr);
+    const std::vector<std::string> want =
+        named ? std::vector<std::string>{"mode 600", "locked"} : std::vector<std::string>{"locked"};
+    EXPECT_EQ(seen, want);
+    EXPECT_EQ(StatOf(dir / "PIC.PCX").st_mode & 07777, 0644u);
+  }
 }
 
 // A temporary file that nobody holds is a dead save's once it is a minute
