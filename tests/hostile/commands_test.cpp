@@ -276,6 +276,34 @@ TEST_F(Commands, LoadFadesOutThenIn) {
   EXPECT_NE(midFade, std::vector<std::uint8_t>(768, 0));
 }
 
+// The chooser opens with its box's corner at (100, 50): what changes on the
+// screen reaches from its folder field 12 rows above that corner to its
+// shadow's far corner at (222, 178).
+TEST_F(Commands, ChooserOpensAtItsPlace) {
+  ScratchDir dir;
+  WorkingDir in(dir.path());
+  const std::vector<unsigned char> before(pc::vram, pc::vram + pc::kFrameBytes);
+  std::vector<unsigned char> open;
+  pc::testing::ScheduleAction(200, [&open] { open.assign(pc::vram, pc::vram + pc::kFrameBytes); });
+  pc::testing::ScheduleTap(300, kEsc, 50);
+  app::LoadPicture();
+  ASSERT_EQ(open.size(), before.size());
+  int left = 320, top = 200, right = -1, bottom = -1;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      if (open[static_cast<std::size_t>(y * 320 + x)] == before[static_cast<std::size_t>(y * 320 + x)]) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  EXPECT_EQ(left, 100);
+  EXPECT_EQ(top, 50 - 12);
+  EXPECT_EQ(right, 222);
+  EXPECT_EQ(bottom, 178);
+}
+
 // Help: a fade-out (delay 20: 100 ms), the help picture fading in (delay 50:
 // 250 ms) with a 100 ms beep; after a new key a fade-out (delay 10: 50 ms)
 // and the picture fading in again (250 ms).
