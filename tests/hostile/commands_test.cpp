@@ -136,6 +136,7 @@ TEST_F(Commands, NextSaveProposesTheSavedNameWhereItFits) {
        "SUB\\ABCDEF"},
       {{pc::KeyNamed("S"), pc::KeyNamed("U"), pc::KeyNamed("B"), pc::KeyNamed("BACKSLASH")}, "SUB\\", true},
       {{pc::KeyNamed("PERIOD"), pc::KeyNamed("P"), pc::KeyNamed("C"), pc::KeyNamed("X")}, ".PCX", true},
+      {{pc::KeyNamed("A"), pc::KeyNamed("SPACE"), pc::KeyNamed("B")}, "A B", true},
   };
   for (const auto& save : saves) {
     SCOPED_TRACE(save.kept);
