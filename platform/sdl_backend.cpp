@@ -107,8 +107,8 @@ bool SdlBackend::Open() {
   shown_.assign(kScreenWidth * kScreenHeight * 3, 0);
   Upload();
   SDL_PumpEvents();
-  const SDL_Keymod mods = SDL_GetModState();
-  SetLockStates((mods & KMOD_CAPS) != 0, (mods & KMOD_NUM) != 0, (mods & KMOD_SCROLL) != 0);
+  const LockStates locks = LocksOfMods(SDL_GetModState());
+  SetLockStates(locks.caps, locks.num, locks.scroll);
   OpenAudio();
   return true;
 }
@@ -139,12 +139,8 @@ void SdlBackend::PlaceWindow() {
   const int width = kShapeWidth * scale;
   const int height = kShapeHeight * scale;
   SDL_SetWindowSize(window_, width, height);
-  // Centred in the usable area with its frame; the position names the
-  // drawable area's corner.
-  const int outer_width = width + frame.left + frame.right;
-  const int outer_height = height + frame.top + frame.bottom;
-  SDL_SetWindowPosition(window_, usable.x + std::max(0, (usable.w - outer_width) / 2) + frame.left,
-                        usable.y + std::max(0, (usable.h - outer_height) / 2) + frame.top);
+  const ScreenPoint place = CentredWindow({usable.x, usable.y, usable.w, usable.h}, frame, width, height);
+  SDL_SetWindowPosition(window_, place.x, place.y);
 }
 
 void SdlBackend::Title(const std::string& name) {
@@ -345,7 +341,8 @@ void SdlBackend::HandleKey(const SDL_KeyboardEvent& key) {
 }
 
 void SdlBackend::FollowDesktopLocks(SDL_Keymod mods) {
-  FollowLockStates((mods & KMOD_CAPS) != 0, (mods & KMOD_NUM) != 0, (mods & KMOD_SCROLL) != 0);
+  const LockStates locks = LocksOfMods(mods);
+  FollowLockStates(locks.caps, locks.num, locks.scroll);
 }
 
 void SdlBackend::HandleMouseButton(const SDL_MouseButtonEvent& button) {
@@ -367,21 +364,13 @@ void SdlBackend::HandleMouseButton(const SDL_MouseButtonEvent& button) {
   PostMouseButton(pc_button, button.state == SDL_PRESSED);
 }
 
-// A window point to the screen pixel under it, through the frame's layout
-// (in drawable pixels, which a high-density display makes more than points).
+// A window point to the screen pixel under it.
 void SdlBackend::PostMousePoint(int x, int y) {
   int window_w = 0, window_h = 0, output_w = 0, output_h = 0;
   SDL_GetWindowSize(window_, &window_w, &window_h);
   SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
-  const FrameLayout layout = FitFrame(output_w, output_h);
-  if (window_w <= 0 || window_h <= 0 || layout.w <= 0 || layout.h <= 0) return;
-  // Beside the frame counts as its edge (the driver holds it there).
-  const auto screen = [](int point, int window, int output, int start, int length, int pixels) {
-    const std::int64_t drawn = std::int64_t{point} * output / window - start;
-    return static_cast<int>(drawn * pixels / length);
-  };
-  PostMouseMove(screen(x, window_w, output_w, layout.x, layout.w, kScreenWidth),
-                screen(y, window_h, output_h, layout.y, layout.h, kScreenHeight));
+  const std::optional<ScreenPoint> point = ScreenPointOf(x, y, window_w, window_h, output_w, output_h);
+  if (point) PostMouseMove(point->x, point->y);
 }
 
 void SdlBackend::ShowPointer() {

@@ -70,6 +70,10 @@ TEST_F(DesktopFilesTest, CommandLineNamesBecomeDosPathsOfTheirFiles) {
   const char* sub = pc::CommandLinePath("sub");
   ASSERT_NE(sub, nullptr);
   EXPECT_EQ(std::string(sub), top + "\\sub");
+  // So is one at the top of the host's tree.
+  const char* tmp = pc::CommandLinePath("/tmp");
+  ASSERT_NE(tmp, nullptr);
+  EXPECT_EQ(std::string(tmp), "C:\\tmp");
 }
 
 TEST_F(DesktopFilesTest, CommandLineNamesOfNothingTellWhy) {
@@ -145,6 +149,10 @@ TEST_F(DesktopFilesTest, MessagesNameFilesAsTheHostNamesThem) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(Message(c.path.c_str(), "what went wrong"), "gawi: " + c.named + ": what went wrong\n");
   }
+  // Above the working directory, a relative name is named by its whole path.
+  fs::current_path(root_ / "sub");
+  EXPECT_EQ(Message("..\\KITE.PCX", "why"), "gawi: " + host + "/kite.pcx: why\n");
+  EXPECT_EQ(Message("..\\SUB\\INNER.PCX", "why"), "gawi: inner.pcx: why\n");
   // From the root, a relative name is still relative.
   fs::current_path("/");
   const std::string below = root_.relative_path().string();
