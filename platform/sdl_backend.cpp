@@ -62,6 +62,21 @@ std::int64_t HostNs() {
       .count();
 }
 
+bool DrawsNow(std::int64_t since_draw_ns, std::int64_t behind_ns) {
+  return since_draw_ns >= kFrameIntervalNs &&
+         (behind_ns < kFrameIntervalNs || since_draw_ns >= kBusyFrameIntervalNs);
+}
+
+std::int64_t LingerNs(std::int64_t since_present_ns) {
+  return since_present_ns < kMotionNs ? kMotionLingerNs : kStillLingerNs;
+}
+
+std::int64_t FollowAudioClock(std::int64_t cursor_ns, std::int64_t host_ns) {
+  const std::int64_t gap_ns = host_ns - cursor_ns;
+  if (cursor_ns == 0 || gap_ns > kAudioResyncNs || gap_ns < -kAudioResyncNs) return host_ns;
+  return cursor_ns + gap_ns / kAudioFollowDivisor;
+}
+
 SdlBackend::~SdlBackend() { Shutdown(); }
 
 bool SdlBackend::Open() {
@@ -219,13 +234,9 @@ void SdlBackend::Tick(std::uint64_t now_ns) {
   const ClockStep step = FollowMachineClock(host_ns, machine_ns, host_base_ns_);
   host_base_ns_ = step.base_ns;
   const std::int64_t behind_ns = host_ns - (host_base_ns_ + machine_ns);
-  if (frame_pending_ && host_ns - last_draw_ns_ >= kFrameIntervalNs &&
-      (behind_ns < kFrameIntervalNs || host_ns - last_draw_ns_ >= kBusyFrameIntervalNs)) {
-    ShowFrame();
-  }
+  if (frame_pending_ && DrawsNow(host_ns - last_draw_ns_, behind_ns)) ShowFrame();
   if (step.due_ns != 0) {
-    const bool moving = host_ns - last_present_ns_ < kMotionNs;
-    WaitForHost(step.due_ns, step.due_ns + (moving ? kMotionLingerNs : kStillLingerNs));
+    WaitForHost(step.due_ns, step.due_ns + LingerNs(host_ns - last_present_ns_));
   } else if (host_ns - last_poll_ns_ >= kPollIntervalNs) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(event);
@@ -480,13 +491,7 @@ void SdlBackend::AudioCallback(void* self, Uint8* stream, int bytes) {
 }
 
 void SdlBackend::RenderAudio(float* out, int count) {
-  const std::int64_t host_ns = HostNs();
-  const std::int64_t gap_ns = host_ns - audio_cursor_ns_;
-  if (audio_cursor_ns_ == 0 || gap_ns > kAudioResyncNs || gap_ns < -kAudioResyncNs) {
-    audio_cursor_ns_ = host_ns;
-  } else {
-    audio_cursor_ns_ += gap_ns / kAudioFollowDivisor;
-  }
+  audio_cursor_ns_ = FollowAudioClock(audio_cursor_ns_, HostNs());
   speaker_->Render(out, count, audio_cursor_ns_ - host_base_ns_ - audio_latency_ns_);
   audio_cursor_ns_ += std::int64_t{count} * 1'000'000'000 / sample_rate_;
 }

@@ -28,6 +28,16 @@ namespace pc::detail {
 // The host's steady clock, in nanoseconds.
 std::int64_t HostNs();
 
+// Whether a picture presented and not yet drawn is drawn now, since_draw_ns
+// after the last one, with the machine behind_ns behind real time.
+bool DrawsNow(std::int64_t since_draw_ns, std::int64_t behind_ns);
+// How long a host that has waited for a tick lingers on for host events,
+// since_present_ns after the last picture was presented.
+std::int64_t LingerNs(std::int64_t since_present_ns);
+// The host time of the next sample to render, from the one the last samples
+// led to (0 before the first) and the host time of the device's call.
+std::int64_t FollowAudioClock(std::int64_t cursor_ns, std::int64_t host_ns);
+
 class SdlBackend final : public Backend {
  public:
   SdlBackend() = default;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/pc_keys.h"
+#include "platform/sdl_backend.h"
 #include "platform/sdl_clock.h"
 #include "platform/sdl_keymap.h"
 #include "platform/sdl_layout.h"
@@ -482,6 +483,51 @@ TEST(SdlClock, NeverRunsAheadAndForgetsALargeLag) {
     const ClockStep step = FollowMachineClock(c.host_ns, kMachine, kBase);
     EXPECT_EQ(step.base_ns, c.expected.base_ns) << c.host_ns - kDue;
     EXPECT_EQ(step.due_ns, c.expected.due_ns) << c.host_ns - kDue;
+  }
+}
+
+// Pictures reach the screen at most 70 times a second; a machine a frame or
+// more behind real time shows one every 100 ms. A host lingers 2 ms for
+// events while the picture changed in the last 250 ms, else 30 ms.
+TEST(SdlClock, PicturesAreDrawnAtMostSeventyTimesASecond) {
+  constexpr std::int64_t kFrame = 14'285'714;  // 1/70 s
+  const struct {
+    std::int64_t since_draw_ns, behind_ns;
+    bool draws;
+  } cases[] = {
+      {kFrame - 1, 0, false},           {kFrame, 0, true},
+      {kFrame, kFrame - 1, true},       {kFrame, kFrame, false},
+      {99'999'999, 50'000'000, false},  {100'000'000, 50'000'000, true},
+      {5'000'000'000, 0, true},         {kFrame - 1, 200'000'000, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DrawsNow(c.since_draw_ns, c.behind_ns), c.draws) << c.since_draw_ns << " " << c.behind_ns;
+  }
+  EXPECT_EQ(LingerNs(0), 2'000'000);
+  EXPECT_EQ(LingerNs(249'999'999), 2'000'000);
+  EXPECT_EQ(LingerNs(250'000'000), 30'000'000);
+  EXPECT_EQ(LingerNs(60'000'000'000), 30'000'000);
+}
+
+// The sound device's clock is followed by a 64th of the gap at each call;
+// from the first call, or across a gap of more than 100 ms, it is taken at
+// once.
+TEST(SdlClock, TheSoundClockFollowsTheDeviceSlowly) {
+  constexpr std::int64_t kAt = 7'000'000'000;
+  const struct {
+    std::int64_t cursor_ns, host_ns, next_ns;
+  } cases[] = {
+      {0, kAt, kAt},
+      {kAt, kAt, kAt},
+      {kAt, kAt + 6400, kAt + 100},
+      {kAt, kAt - 6400, kAt - 100},
+      {kAt, kAt + 100'000'000, kAt + 1'562'500},
+      {kAt, kAt - 100'000'000, kAt - 1'562'500},
+      {kAt, kAt + 100'000'001, kAt + 100'000'001},
+      {kAt, kAt - 100'000'001, kAt - 100'000'001},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FollowAudioClock(c.cursor_ns, c.host_ns), c.next_ns) << c.host_ns - c.cursor_ns;
   }
 }
 
