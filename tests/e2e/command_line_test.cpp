@@ -30,6 +30,7 @@ TEST(CommandLine, OptionsAndRefusals) {
       {{"A.PCX", "B.PCX"}, 2, "", "gawi: extra operand 'B.PCX'\n" + usage},
       {{"KITE.PCX"}, 1, "", "gawi: KITE.PCX: No such file or directory\n"},
       {{"--", "-KITE.PCX"}, 1, "", "gawi: -KITE.PCX: No such file or directory\n"},
+      {{"KITE.PCX", "--"}, 1, "", "gawi: KITE.PCX: No such file or directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
