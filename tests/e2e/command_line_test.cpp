@@ -2,6 +2,7 @@
 // refused, before the program starts (no start-up beep in the tone log).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -60,13 +61,20 @@ TEST(CommandLine, UsageListsTheOptions) {
 }
 
 // The options end the program before it needs a window: asked for one
-// where none can open, it still prints its version.
+// where none can open, it still prints its version; nor does it read keys
+// or write tones for a headless run.
 TEST(CommandLine, OptionsNeedNoWindow) {
   const test_support::ScratchDir dir;
   const test_support::Outcome run =
       test_support::Spawn({GAWI_EXE, "--version"}, dir.path(), {"DISPLAY=", "WAYLAND_DISPLAY=", "GAWI_BACKEND=sdl"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out + run.err, "gawi " GAWI_VERSION "\n");
+  const test_support::Outcome headless = test_support::Spawn(
+      {GAWI_EXE, "--help"}, dir.path(),
+      {"GAWI_BACKEND=headless", "GAWI_SCRIPT=no-such-keys.txt", "GAWI_TONE_LOG=tones.txt"});
+  EXPECT_EQ(headless.status, 0) << headless.err;
+  EXPECT_EQ(headless.err, "");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "tones.txt"));
 }
 
 // Where gawi runs is the environment's choice: GAWI_BACKEND names it, a
