@@ -62,6 +62,24 @@ std::int64_t HostNs() {
       .count();
 }
 
+std::optional<int> PcMouseButton(Uint8 button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT:
+      return kMouseLeft;
+    case SDL_BUTTON_RIGHT:
+      return kMouseRight;
+    case SDL_BUTTON_MIDDLE:
+      return kMouseMiddle;
+    default:
+      return std::nullopt;
+  }
+}
+
+int WheelStepsTowardsUser(const SDL_MouseWheelEvent& wheel) {
+  // SDL counts away from the user, unless the desktop flips it.
+  return wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? wheel.y : -wheel.y;
+}
+
 bool DrawsNow(std::int64_t since_draw_ns, std::int64_t behind_ns) {
   return since_draw_ns >= kFrameIntervalNs &&
          (behind_ns < kFrameIntervalNs || since_draw_ns >= kBusyFrameIntervalNs);
@@ -277,8 +295,7 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
       HandleMouseButton(event.button);
       break;
     case SDL_MOUSEWHEEL:
-      // SDL counts away from the user; the driver towards.
-      PostMouseWheel(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? event.wheel.y : -event.wheel.y);
+      PostMouseWheel(WheelStepsTowardsUser(event.wheel));
       break;
     case SDL_DROPFILE:
       DropFile(event.drop.file);
@@ -357,22 +374,10 @@ void SdlBackend::FollowDesktopLocks(SDL_Keymod mods) {
 }
 
 void SdlBackend::HandleMouseButton(const SDL_MouseButtonEvent& button) {
-  int pc_button = 0;
-  switch (button.button) {
-    case SDL_BUTTON_LEFT:
-      pc_button = kMouseLeft;
-      break;
-    case SDL_BUTTON_RIGHT:
-      pc_button = kMouseRight;
-      break;
-    case SDL_BUTTON_MIDDLE:
-      pc_button = kMouseMiddle;
-      break;
-    default:
-      return;
-  }
+  const std::optional<int> pc_button = PcMouseButton(button.button);
+  if (!pc_button) return;
   PostMousePoint(button.x, button.y);
-  PostMouseButton(pc_button, button.state == SDL_PRESSED);
+  PostMouseButton(*pc_button, button.state == SDL_PRESSED);
 }
 
 // A window point to the screen pixel under it.

@@ -28,6 +28,12 @@ namespace pc::detail {
 // The host's steady clock, in nanoseconds.
 std::int64_t HostNs();
 
+// The mouse driver's number of an SDL mouse button (pc::kMouseLeft, ...);
+// nothing for the buttons a PC mouse lacks.
+std::optional<int> PcMouseButton(Uint8 button);
+// The steps of an SDL wheel event as the driver counts them, towards the user.
+int WheelStepsTowardsUser(const SDL_MouseWheelEvent& wheel);
+
 // Whether a picture presented and not yet drawn is drawn now, since_draw_ns
 // after the last one, with the machine behind_ns behind real time.
 bool DrawsNow(std::int64_t since_draw_ns, std::int64_t behind_ns);

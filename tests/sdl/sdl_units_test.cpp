@@ -311,6 +311,32 @@ TEST(SdlKeymap, KeysymsTypeTheirCharacters) {
   }
 }
 
+// ---- Mouse -----------------------------------------------------------------
+
+TEST(SdlMouse, ButtonsAndWheelAsTheDriverCountsThem) {
+  EXPECT_EQ(PcMouseButton(SDL_BUTTON_LEFT), pc::kMouseLeft);
+  EXPECT_EQ(PcMouseButton(SDL_BUTTON_RIGHT), pc::kMouseRight);
+  EXPECT_EQ(PcMouseButton(SDL_BUTTON_MIDDLE), pc::kMouseMiddle);
+  EXPECT_EQ(PcMouseButton(SDL_BUTTON_X1), std::nullopt);
+  EXPECT_EQ(PcMouseButton(SDL_BUTTON_X2), std::nullopt);
+  EXPECT_EQ(PcMouseButton(0), std::nullopt);
+  const struct {
+    int y;
+    Uint32 direction;
+    int towards_user;
+  } wheels[] = {
+      {1, SDL_MOUSEWHEEL_NORMAL, -1},  {-3, SDL_MOUSEWHEEL_NORMAL, 3},
+      {2, SDL_MOUSEWHEEL_FLIPPED, 2},  {-1, SDL_MOUSEWHEEL_FLIPPED, -1},
+      {0, SDL_MOUSEWHEEL_NORMAL, 0},
+  };
+  for (const auto& w : wheels) {
+    SDL_MouseWheelEvent wheel{};
+    wheel.y = w.y;
+    wheel.direction = w.direction;
+    EXPECT_EQ(WheelStepsTowardsUser(wheel), w.towards_user) << w.y << " " << w.direction;
+  }
+}
+
 // ---- Frame layout ----------------------------------------------------------
 
 TEST(SdlLayout, FitsTheFourToThreeShapeCentredWithWholeNumberScales) {
