@@ -89,6 +89,10 @@ std::int64_t LingerNs(std::int64_t since_present_ns) {
   return since_present_ns < kMotionNs ? kMotionLingerNs : kStillLingerNs;
 }
 
+std::int64_t AudioLatencyNs(int samples, int rate) {
+  return kMaxTrailNs + std::int64_t{2} * samples * 1'000'000'000 / rate;
+}
+
 std::int64_t FollowAudioClock(std::int64_t cursor_ns, std::int64_t host_ns) {
   const std::int64_t gap_ns = host_ns - cursor_ns;
   if (cursor_ns == 0 || gap_ns > kAudioResyncNs || gap_ns < -kAudioResyncNs) return host_ns;
@@ -203,7 +207,7 @@ void SdlBackend::OpenAudio() {
     return;
   }
   sample_rate_ = got.freq;
-  audio_latency_ns_ = kMaxTrailNs + std::int64_t{2} * got.samples * 1'000'000'000 / got.freq;
+  audio_latency_ns_ = AudioLatencyNs(got.samples, got.freq);
   speaker_.emplace(got.freq);
   SDL_PauseAudioDevice(audio_, 0);
 }

@@ -40,6 +40,10 @@ bool DrawsNow(std::int64_t since_draw_ns, std::int64_t behind_ns);
 // How long a host that has waited for a tick lingers on for host events,
 // since_present_ns after the last picture was presented.
 std::int64_t LingerNs(std::int64_t since_present_ns);
+// How long after its machine time a tone change sounds, on a sound device
+// that asks for `samples` at a time at `rate` a second: the time the machine
+// may trail real time and two of the device's buffers.
+std::int64_t AudioLatencyNs(int samples, int rate);
 // The host time of the next sample to render, from the one the last samples
 // led to (0 before the first) and the host time of the device's call.
 std::int64_t FollowAudioClock(std::int64_t cursor_ns, std::int64_t host_ns);

@@ -555,6 +555,9 @@ TEST(SdlClock, TheSoundClockFollowsTheDeviceSlowly) {
   for (const auto& c : cases) {
     EXPECT_EQ(FollowAudioClock(c.cursor_ns, c.host_ns), c.next_ns) << c.host_ns - c.cursor_ns;
   }
+  // Tones sound 32 ms (the machine's largest trail) and two buffers late.
+  EXPECT_EQ(AudioLatencyNs(1024, 48000), 32'000'000 + 42'666'666);
+  EXPECT_EQ(AudioLatencyNs(512, 44100), 32'000'000 + 23'219'954);
 }
 
 // ---- Speaker ---------------------------------------------------------------
