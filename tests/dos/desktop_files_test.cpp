@@ -196,10 +196,14 @@ TEST_F(DesktopFilesTest, TheTrashTakesOnlyWhatRemoveWould) {
   EXPECT_CHILD_HELD(test_support::InChild([this] {
     ::setenv("HOME", (root_ / "home").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (root_ / "share").c_str(), 1);
+    testing::internal::CaptureStderr();
     for (const char* refused : {"SUB", "LINKED", "RO.PCX", "MISSING.PCX", "BAD|NAME.PCX"}) {
       if (pc::trash(refused) != -1) return test_support::ChildFailure(std::string("trashed ") + refused);
     }
     if (pc::trash("KITE.PCX") != 0) return test_support::ChildFailure("KITE.PCX was not trashed");
+    // The program tells what failed itself: the trash says nothing.
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (!said.empty()) return test_support::ChildFailure("the trash said: " + said);
     return 0;
   }));
   EXPECT_TRUE(fs::is_directory(root_ / "sub"));
