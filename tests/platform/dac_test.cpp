@@ -122,6 +122,26 @@ TEST_F(DacTest, OtherPortsReadFFAndIgnoreWrites) {
   EXPECT_EQ(pc::inportb(0x3C9), dac[3 * 50]) << "the read index stays";
 }
 
+// A block on a decoded port other than 3C9h is single accesses too: the
+// last index written is the one that counts, each read reads the port.
+TEST_F(DacTest, BlocksOnTheIndexPortsAreSingleAccesses) {
+  const auto dac = pc::testing::Dac();
+  const std::uint8_t indexes[] = {3, 7, 11};
+  pc::outportsb(0x3C8, indexes, 3);
+  std::uint8_t read[3] = {};
+  pc::inportsb(0x3C8, read, 3);
+  EXPECT_EQ(std::vector<int>(read, read + 3), (std::vector<int>{11, 11, 11}));
+  pc::outportsb(0x3C7, indexes, 2);
+  pc::inportsb(0x3C7, read, 1);
+  EXPECT_EQ(read[0], 3) << "the DAC reads";
+  pc::inportsb(0x3C9, read, 3);
+  EXPECT_EQ(std::vector<int>(read, read + 3), (std::vector<int>{dac[21], dac[22], dac[23]})) << "from entry 7";
+  pc::outportsb(0x3C8, indexes + 1, 1);
+  EXPECT_EQ(pc::inportb(0x3C8), 7) << "a block of one";
+  pc::inportsb(0x64, read, 2);
+  EXPECT_EQ(std::vector<int>(read, read + 2), (std::vector<int>{0x1C, 0x1C})) << "no key bytes wait";
+}
+
 // A block of any length from any component on, wrapping past entry 255,
 // does what as many single accesses do: the same DAC, the same indexes.
 TEST_F(DacTest, BlockTransfersAreSingleAccessesInARow) {

@@ -1,14 +1,23 @@
 // The headless machine end to end: the demo program run by key scripts.
 #include <sys/stat.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/testing.h"
 #include "tests/support/host_files.h"
+#include "tests/support/machine.h"
+#include "tests/support/png.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/spawn.h"
 
@@ -237,10 +246,159 @@ TEST_F(HeadlessTest, RunWithoutDisplayOrScriptSaysWhyItStopped) {
   EXPECT_NE(run.err.find("for a window, start gawi in a desktop session"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("exit status"), std::string::npos) << run.err;
   EXPECT_EQ(run.tones, "250 50 1000\n") << "the program started as usual";
-  // Asked for a headless run, the same run stops as a stuck one.
-  const DemoRun asked = Run({"GAWI_BACKEND=headless"}, "asked");
+  // Asked for a headless run, the same run stops as a stuck one; empty
+  // settings are no settings.
+  const DemoRun asked = Run({"GAWI_BACKEND=headless", "GAWI_SCRIPT=", "GAWI_TONE_LOG="}, "asked");
   EXPECT_EQ(asked.status, 3);
-  EXPECT_EQ(asked.err.find("no display"), std::string::npos) << asked.err;
+  EXPECT_EQ(asked.err, "gawi: headless run without GAWI_SCRIPT stopped after 10 s of virtual time (exit status 3)\n");
+  // So does one with a script, headless for want of a display.
+  fs::create_directories(dir_ / "scripted");
+  test_support::WriteHostText(dir_ / "scripted" / "keys.txt", "wait 100\n");
+  const DemoRun scripted = Run({"GAWI_SCRIPT=keys.txt"}, "scripted");
+  EXPECT_EQ(scripted.status, 3);
+  EXPECT_NE(scripted.err.find("the key script ended"), std::string::npos) << scripted.err;
+  EXPECT_EQ(scripted.err.find("no display"), std::string::npos) << scripted.err;
+}
+
+
+// A run's headless machine as its environment sets it up (GAWI_SCRIPT,
+// GAWI_TONE_LOG), built in this process so that each command can be seen
+// where it lands.
+class ScriptedRun : public ::testing::Test {
+ protected:
+  // Starts the run in the scratch directory, as a program started there;
+  // the test then goes on elsewhere.
+  // Without a script when `script` is null.
+  void Start(const char* script) {
+    if (script != nullptr) {
+      test_support::WriteHostText(dir_ / "keys.txt", script);
+      ::setenv("GAWI_SCRIPT", "keys.txt", 1);
+    }
+    ::setenv("GAWI_TONE_LOG", "tones.txt", 1);
+    {
+      test_support::WorkingDir there(dir_.path());
+      // As at power-on: the devices first, then the backend reads its script.
+      pc::detail::TheMachine().Restart(nullptr);
+      pc::detail::TheMachine().backend = pc::detail::MakeHeadlessBackend(pc::detail::HeadlessOptions{});
+    }
+    ::unsetenv("GAWI_SCRIPT");
+    ::unsetenv("GAWI_TONE_LOG");
+  }
+  // Ends the run as the machine shuts down; its tone log is then written.
+  std::string End() {
+    pc::testing::Reset();
+    return test_support::ReadHostText(dir_ / "tones.txt");
+  }
+  void TearDown() override { pc::testing::Reset(); }
+
+  test_support::ScratchDir dir_;
+};
+
+// `locks` changes its one lock and leaves the others as they are; at time 0
+// the states are there before the program runs.
+TEST_F(ScriptedRun, LocksChangeOneLockAtTheirTime) {
+  // Each lock changes while the other two differ, both ways round.
+  Start("locks num on\nlocks caps on\nwait 10\nlocks num off\nlocks scroll on\nwait 10\nlocks caps off\n"
+        "wait 10\nlocks num on\nwait 10\nlocks scroll off\n");
+  const std::uint16_t expected[] = {0x60, 0x50, 0x10, 0x30, 0x20};  // at 0, 10, 20, 30, 40 ms
+  for (const std::uint16_t locks : expected) {
+    SCOPED_TRACE(pc::testing::NowMs());
+    EXPECT_EQ(pc::bda.shift_state, locks);
+    pc::delay(10);
+  }
+}
+
+// Where the virtual clock stood when the exit sequence ran.
+void SayWhenItEnded() {
+  std::fprintf(stderr, "ended at %llu ms\n", static_cast<unsigned long long>(pc::testing::NowMs()));
+}
+
+// A run ends through its exit sequence, status 3, 10 s after the script's
+// end (its running time, not its last event), or after time 0 without one.
+TEST_F(ScriptedRun, RunStopsTenSecondsAfterTheScriptsEnd) {
+  const struct {
+    const char* script;
+    const char* message;
+    const char* ended;
+  } cases[] = {
+      {"wait 500\ntap SPACE\n", "gawi: the key script ended 10 s (virtual time) ago and the program still runs;"
+       " stopped with exit status 3\n", "ended at 10650 ms\n$"},
+      {"tap SPACE 0\nwait 2000\n", "the key script ended", "ended at 12030 ms\n$"},
+      {"", "the key script ended", "ended at 10000 ms\n$"},
+      {nullptr, "gawi: headless run without GAWI_SCRIPT stopped after 10 s of virtual time (exit status 3)\n",
+       "ended at 10000 ms\n$"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ended);
+    EXPECT_EXIT(
+        {
+          Start(c.script);
+          std::atexit(SayWhenItEnded);
+          for (;;) pc::Idle();
+        },
+        ::testing::ExitedWithCode(3),
+        ::testing::AllOf(::testing::HasSubstr(c.message), ::testing::ContainsRegex(c.ended)));
+  }
+}
+
+// A run that spins without reaching a service point ends at once, status 4,
+// naming the program (the limit shortened here from its 30 s).
+TEST_F(ScriptedRun, ASpinningProgramIsStoppedWithStatus4) {
+  EXPECT_EXIT(
+      {
+        Start("wait 100\n");
+        pc::testing::SetSpinLimit(200);
+        for (volatile bool spin = true; spin;) {}
+      },
+      ::testing::ExitedWithCode(4),
+      "^gawi: virtual time stood still for 200 ms of processor time: the program spins in a loop that never"
+      " reaches a service point \\(exit status 4\\)\n$");
+}
+
+// A tone still sounding when the machine shuts down is logged up to then;
+// the log has a line for each tone, in the order they sounded.
+TEST_F(ScriptedRun, ToneLogEndsATheToneThatSoundsAtShutdown) {
+  Start("");
+  pc::delay(10);
+  pc::sound(440);
+  pc::delay(25);
+  pc::sound(880);
+  pc::delay(5);
+  pc::nosound();
+  pc::delay(100);
+  pc::sound(220);
+  pc::delay(7);
+  EXPECT_EQ(End(), "10 25 440\n35 5 880\n140 7 220\n");
+}
+
+// Snapshots and drops name files from where the run started, also after the
+// program moved elsewhere; a snapshot is what the screen shows then.
+TEST_F(ScriptedRun, SnapshotsAndDropsAreFromTheStartDirectory) {
+  test_support::WriteHostText(dir_ / "a.pcx", "");
+  Start("wait 5\nsnapshot shot.png\ndrop a.pcx\n");
+  pc::BiosSetMode(0x13);
+  test_support::SetDac(1, 63, 32, 1);
+  pc::vram[0] = 1;
+  pc::vram[320 * 200 - 1] = 1;
+  pc::delay(4);
+  EXPECT_EQ(pc::TakeDroppedFile(), nullptr);
+  EXPECT_FALSE(fs::exists(dir_ / "shot.png"));
+  pc::vram[1] = 1;
+  pc::delay(1);
+  const test_support::Image shot = test_support::ReadPng(dir_ / "shot.png");
+  ASSERT_EQ(shot.width, 320);
+  ASSERT_EQ(shot.height, 200);
+  EXPECT_FALSE(shot.alpha);
+  EXPECT_EQ(shot.At(0, 0), 0xFF8204u);
+  EXPECT_EQ(shot.At(1, 0), 0xFF8204u);
+  EXPECT_EQ(shot.At(2, 0), 0x000000u);
+  EXPECT_EQ(shot.At(319, 199), 0xFF8204u);
+  EXPECT_EQ(shot.rgb, pc::testing::Screenshot().rgb);
+  const char* dropped = pc::TakeDroppedFile();
+  ASSERT_NE(dropped, nullptr);
+  std::string expected = dir_.Dos("a.pcx");
+  std::replace(expected.begin(), expected.end(), '/', '\\');
+  EXPECT_EQ(std::string(dropped), expected);
 }
 
 }  // namespace

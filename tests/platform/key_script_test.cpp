@@ -109,6 +109,7 @@ TEST(KeyScript, GoodScriptsGiveTheirEventsAtTheirTimes) {
         Key(450, "LSHIFT", true), Key(450, "3", true), Key(570, "3", false), Key(570, "LSHIFT", false)},
        600},
       {"type\n", {}, 0},
+      {"wait 5\ntap A", {Key(5, "A", true), Key(125, "A", false)}, 155},  // no line end after the last
       {"type a\r\n", {Key(0, "A", true), Key(120, "A", false)}, 150},
       {"locks caps on\nlocks num off\nwait 7\nlocks scroll on\n",
        {Locks(0, Lock::kCaps, true), Locks(0, Lock::kNum, false), Locks(7, Lock::kScroll, true)}, 7},

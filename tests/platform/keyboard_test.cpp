@@ -903,6 +903,17 @@ TEST(KeyNames, TheTableNamesEachKeyOnceAndTypesEachCharacterOnce) {
 
 }  // namespace
 
+// A tap holds its key 120 ms unless told otherwise.
+TEST_F(KeyboardTest, ATapHoldsItsKeyFor120MsUnlessTold) {
+  ScheduleTap(10, kA);
+  ScheduleTap(200, kB, 7);
+  pc::delay(400);
+  EXPECT_EQ(TimesOf(0x1E), (std::vector<std::uint64_t>{10}));
+  EXPECT_EQ(TimesOf(0x9E), (std::vector<std::uint64_t>{130}));
+  EXPECT_EQ(TimesOf(0x30), (std::vector<std::uint64_t>{200}));
+  EXPECT_EQ(TimesOf(0xB0), (std::vector<std::uint64_t>{207}));
+}
+
 // A key pressed and released within one millisecond (a synthetic tap) still
 // shows as held to a loop that polls between service points.
 TEST_F(KeyboardTest, AnInstantTapIsSeenByAPollingLoop) {

@@ -62,6 +62,9 @@ TEST(MouseDriver, ServicesReportWhatThePointerDid) {
        },
        Status, {160, 100, 6}},
       {"set position", [] { pc::MouseSetPosition(300, 7); }, Status, {300, 7, 0}},
+      {"set position beyond the screen: the first range is the screen",
+       [] { pc::MouseSetPosition(400, 300); }, Status, {319, 199, 0}},
+      {"set position before the screen", [] { pc::MouseSetPosition(-3, -4); }, Status, {0, 0, 0}},
       {"set position beyond the range is held inside it",
        [] {
          pc::MouseSetRangeX(100, 200);
@@ -88,6 +91,12 @@ TEST(MouseDriver, ServicesReportWhatThePointerDid) {
          pc::MouseSetRangeY(0, 99);
        },
        Status, {10, 99, 0}},
+      {"across too",
+       [] {
+         PostMouseMove(10, 190);
+         pc::MouseSetRangeX(50, 99);
+       },
+       Status, {50, 190, 0}},
       {"presses counted, with the place of the last",
        [] {
          PostMouseMove(5, 6);
@@ -97,6 +106,23 @@ TEST(MouseDriver, ServicesReportWhatThePointerDid) {
          PostMouseButton(pc::kMouseLeft, true);
        },
        [] { return Presses(pc::kMouseLeft); }, {2, 7, 8}},
+      {"a press is where the driver's pointer is, inside the range",
+       [] {
+         pc::MouseSetRangeX(100, 200);
+         pc::MouseSetRangeY(50, 60);
+         PostMouseMove(10, 190);
+         PostMouseButton(pc::kMouseMiddle, true);
+       },
+       [] { return Presses(pc::kMouseMiddle); }, {1, 100, 60}},
+      {"a release too",
+       [] {
+         PostMouseButton(pc::kMouseMiddle, true);
+         pc::MouseSetRangeX(0, 20);
+         pc::MouseSetRangeY(150, 199);
+         PostMouseMove(300, 10);
+         PostMouseButton(pc::kMouseMiddle, false);
+       },
+       [] { return Releases(pc::kMouseMiddle); }, {1, 20, 150}},
       {"presses are cleared by asking; the last one's place stays",
        [] {
          PostMouseButton(pc::kMouseLeft, true);

@@ -3,6 +3,8 @@
 #include "platform/pc.h"
 #include "platform/backend.h"
 #include "platform/testing.h"
+#include "tests/support/host_files.h"
+#include "tests/support/scratch_dir.h"
 
 #include <unistd.h>
 
@@ -10,11 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,6 +114,24 @@ TEST_F(TimingTest, DisplayIsPresentedAtMost70TimesASecondAndOnlyAfterChanges) {
   EXPECT_EQ(pc::testing::Presentations(), 74u) << "a mode change alone";
 }
 
+// What the keyboard routine draws at a tick is in the picture of that tick:
+// keys reach INT 9 before the display is presented.
+int drawn = 0;
+void DrawingRoutine() {
+  (void)pc::inportb(0x60);
+  pc::vram[drawn++] = 15;
+}
+
+TEST_F(TimingTest, KeysReachTheirRoutineBeforeTheTicksPicture) {
+  pc::BiosSetMode(0x13);
+  drawn = 0;
+  pc::setvect(9, DrawingRoutine);
+  pc::testing::ScheduleBytes(0, {0x1E});  // in at the first tick, which presents
+  pc::delay(100);
+  EXPECT_EQ(drawn, 1);
+  EXPECT_EQ(pc::testing::Presentations(), 1u) << "the first picture had the drawing already";
+}
+
 TEST_F(TimingTest, ScheduledActionsRunAtTheFirstServicePointAtOrAfterTheirTime) {
   std::vector<std::uint64_t> ran;
   pc::testing::ScheduleAction(30, [&ran] { ran.push_back(NowMs()); });
@@ -147,6 +170,24 @@ TEST_F(TimingTest, AllocationsFailWhenTold) {
   pc::farfree(b);
   pc::farfree(c);
   pc::farfree(nullptr);
+  pc::testing::FailAllocations(0);
+  EXPECT_EQ(pc::farmalloc(1), nullptr) << "none succeeds";
+  pc::testing::FailAllocations(-1);
+}
+
+// Every byte of a block is zero, also where an earlier block left others;
+// a block of no bytes is a block too.
+TEST_F(TimingTest, BlocksComeZeroFilledWhereverTheyLie) {
+  for (int round = 0; round < 2; ++round) {
+    auto* block = static_cast<unsigned char*>(pc::farmalloc(64000));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(std::count(block, block + 64000, 0), 64000) << "round " << round;
+    std::memset(block, 0xA5, 64000);
+    pc::farfree(block);
+  }
+  void* none = pc::farmalloc(0);
+  EXPECT_NE(none, nullptr);
+  pc::farfree(none);
 }
 
 // Set by the INT 9 routine that a program installed before the Reset.
@@ -234,6 +275,50 @@ TEST(MachineReset, PowersOnEveryDevice) {
   EXPECT_EQ(pc::testing::Presentations(), 1u);
 }
 
+// A backend with a window: it keeps the titles the program gave it.
+class TitledBackend : public pc::detail::Backend {
+ public:
+  explicit TitledBackend(std::vector<std::string>& titles) : titles_(titles) {}
+  void Tick(std::uint64_t) override {}
+  void Present(const pc::detail::Picture&) override {}
+  void Speaker(unsigned, std::uint64_t) override {}
+  void Title(const std::string& name) override { titles_.push_back(name); }
+
+ private:
+  std::vector<std::string>& titles_;
+};
+
+// The window's title is the picture's file name: the host's own name where
+// the file exists (as the disk spells it), else the last part of the path.
+TEST(WindowTitle, IsTheFileNameOfThePicture) {
+  test_support::ScratchDir dir;
+  test_support::WriteHostText(dir / "Kite.pcx", "");
+  pc::testing::Reset();
+  std::vector<std::string> titles;
+  pc::detail::TheMachine().backend = std::make_unique<TitledBackend>(titles);
+  std::string upper = dir.Dos("KITE.PCX");
+  std::replace(upper.begin(), upper.end(), '/', '\\');
+  for (const std::string& path : {dir.Dos("Kite.pcx"), upper, std::string("C:\\PICS\\GONE.PCX"),
+                                  std::string("C:/PICS/GONE.PCX"), std::string("A:GONE.PCX"), std::string("GONE.PCX")}) {
+    pc::SetTitle(path.c_str());
+  }
+  pc::testing::Reset();
+  EXPECT_EQ(titles, (std::vector<std::string>{"Kite.pcx", "Kite.pcx", "GONE.PCX", "GONE.PCX", "GONE.PCX", "GONE.PCX"}));
+}
+
+// The test controls need the headless machine: on another one they stop the
+// test process at once, saying why.
+TEST(TestingControls, WithoutTheHeadlessMachineAbortTheTest) {
+  EXPECT_EXIT(
+      {
+        std::vector<std::string> titles;
+        pc::detail::TheMachine().backend = std::make_unique<TitledBackend>(titles);
+        pc::testing::ScheduleKey(10, 0x1E, true);
+        std::exit(0);
+      },
+      ::testing::KilledBySignal(SIGABRT), "^pc::testing: used without pc::testing::Reset\\(\\)\n$");
+}
+
 // ---- The program's end ------------------------------------------------------
 
 // Where the virtual clock stood when the exit sequence ran.
@@ -266,6 +351,48 @@ TEST(ProgramEnd, AQuitEndsTheProgramAtTheServicePointItComesIn) {
         },
         ::testing::ExitedWithCode(7), "^ended at 10 ms\n$");
   }
+}
+
+void SayTheExitSequenceWentOn() { std::fputs("the exit sequence went on\n", stderr); }
+
+// Sounds a tone, asks for a quit and reaches a service point, as a
+// destructor of the program might while the exit sequence runs.
+void QuitWhileExiting() {
+  pc::sound(440);
+  pc::delay(25);
+  std::fputs("quit asked\n", stderr);
+  pc::detail::RequestQuit(6);
+  pc::delay(100);
+  std::fputs("the delay returned\n", stderr);
+}
+
+// A quit that comes while the exit sequence already runs ends the process
+// there, with the quit's status, once the machine has shut down (the tone
+// ends, the log is written): no second exit sequence, nothing after it.
+TEST(ProgramEnd, AQuitDuringTheExitSequenceStopsItThere) {
+  // The test runs again in a process of its own, which has nothing
+  // registered for its exit sequence yet; the tone log stays the first's.
+  std::optional<test_support::ScratchDir> dir;
+  if (std::getenv("GAWI_TONE_LOG") == nullptr) {
+    dir.emplace();
+    ::setenv("GAWI_TONE_LOG", dir->Host("tones.txt").c_str(), 1);
+  }
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        pc::testing::Reset();
+        std::atexit(SayTheExitSequenceWentOn);  // runs last
+        std::atexit(QuitWhileExiting);
+        pc::detail::TheMachine().Restart(nullptr);
+        pc::detail::TheMachine().backend = pc::detail::MakeHeadlessBackend(pc::detail::HeadlessOptions{});
+        pc::Idle();  // the machine now knows when the exit sequence begins
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(6), "^quit asked\n$");
+  GTEST_FLAG_SET(death_test_style, style);
+  ::unsetenv("GAWI_TONE_LOG");
+  EXPECT_EQ(test_support::ReadHostText(dir->path() / "tones.txt"), "1 25 440\n");
 }
 
 // Code under test that runs on for the hang limit after the last scheduled
@@ -383,18 +510,28 @@ TEST(SpinGuardTest, LoopsThatReachServicePointsAreNoSpins) {
   }
 }
 
-// Without a hang limit (benchmarks) there is no spin guard either: a long
-// computation between two ticks runs to its end.
-TEST(SpinGuardTest, NoHangLimitMeansNoSpinGuard) {
-  EXPECT_EXIT(
-      {
-        pc::testing::Reset();
-        pc::testing::SetSpinLimit(100);
-        pc::testing::SetHangLimit(0);
-        for (const std::clock_t start = std::clock(); std::clock() - start < CLOCKS_PER_SEC / 2;) {}
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(0), "");
+// Without a hang limit (benchmarks) there is no spin guard either, nor with
+// a spin limit of 0: a long computation between two ticks runs to its end.
+TEST(SpinGuardTest, NoHangLimitOrNoSpinLimitMeansNoSpinGuard) {
+  const struct {
+    const char* name;
+    void (*off)();
+  } cases[] = {
+      {"no hang limit", [] { pc::testing::SetHangLimit(0); }},
+      {"no spin limit", [] { pc::testing::SetSpinLimit(0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EXIT(
+        {
+          pc::testing::Reset();
+          pc::testing::SetSpinLimit(100);
+          c.off();
+          for (const std::clock_t start = std::clock(); std::clock() - start < CLOCKS_PER_SEC / 2;) {}
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 }
 
 // A long run of virtual time costs processor time too: as long as the

@@ -94,10 +94,25 @@ TEST_F(VideoTest, ModeSetClearsTheFrameUnlessBit7IsSet) {
   pc::outportb(0x3C9, 9);
   pc::outportb(0x3C9, 9);
 
+  pc::outportb(0x3C7, 30);
+  pc::outportb(0x3C8, 40);
+  pc::outportb(0x3C9, 9);  // an entry half written
+
   pc::BiosSetMode(0x93);
   EXPECT_EQ(pc::BiosGetMode(), 0x93);
   EXPECT_TRUE(std::all_of(std::begin(pc::vram), std::end(pc::vram), [](int c) { return c == 0x5A; }));
   EXPECT_EQ(Dac()[0], 0) << "default colours are loaded also with bit 7";
+  const auto shown = pc::testing::Screenshot();
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(shown.rgb[k], pc::detail::Expand6To8(Dac()[3 * 0x5A + k])) << "the kept frame shows";
+  }
+  // The BIOS loaded the colours through the DAC: its writes went round to
+  // entry 0, from red.
+  EXPECT_EQ(pc::inportb(0x3C8), 0);
+  EXPECT_EQ(pc::inportb(0x3C7), 0) << "the last access was a write";
+  for (const std::uint8_t c : std::initializer_list<std::uint8_t>{1, 2, 3}) pc::outportb(0x3C9, c);
+  const auto written = Dac();
+  EXPECT_EQ(std::vector<int>(written.begin(), written.begin() + 3), (std::vector<int>{1, 2, 3}));
 
   pc::BiosSetMode(0x13);
   EXPECT_EQ(pc::BiosGetMode(), 0x13);

@@ -206,6 +206,7 @@ TEST_F(DrawTest, XorBoxTwiceRestoresTheFrameAndTouchesEachPixelOnce) {
     Scribble();
     const auto before = Snapshot();
     scr.Box(c.x1, c.y1, c.x2, c.y2, 0x24, 0);
+    ExpectGuardsIntact();  // the second XOR would hide a stray write
     const auto touches = OutlineTouches(c.x1, c.y1, c.x2, c.y2, false);
     const auto after = Snapshot();
     for (int i = 0; i < pc::kFrameBytes; ++i) {
@@ -275,6 +276,10 @@ TEST_F(DrawTest, ColorCountCountsDistinctNonZeroColours) {
   // A rectangle beyond the frame counts its part inside.
   EXPECT_EQ(scr.ColorCount(-100, -100, 2, 0, Frame()), 2);
   EXPECT_EQ(scr.ColorCount(320, 0, 500, 199, Frame()), 0);
+  // Row 0 from column 250 on: 250..255 and 1..63; column 0 from row 195 on:
+  // 192, 0, 64, 128, 192.
+  EXPECT_EQ(scr.ColorCount(250, 0, 400, 0, Frame()), 69);
+  EXPECT_EQ(scr.ColorCount(0, 195, 0, 205, Frame()), 3);
 }
 
 TEST_F(DrawTest, ColorChangeReplacesTheFirstColourInsideTheRectangle) {

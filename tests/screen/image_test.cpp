@@ -99,6 +99,10 @@ TEST_F(ImageTest, ClippedPutsCopyTheVisiblePart) {
       {"over the top", 5, -3, 4, 6, 5, 0, 8, 2, 0},
       {"over every edge", -1, -1, 322, 202, 0, 0, 319, 199, 2},
       {"inside", 100, 100, 7, 3, 100, 100, 106, 102, 0},
+      {"one row showing at the bottom", 10, 199, 4, 3, 10, 199, 13, 199, 0},
+      {"one row showing at the top", 10, -2, 4, 3, 10, 0, 13, 0, 0},
+      {"one column showing at the left", -4, 20, 5, 2, 0, 20, 0, 21, 4},
+      {"one column showing at the right", 319, 20, 5, 2, 319, 20, 319, 21, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -134,16 +138,21 @@ TEST_F(ImageTest, CopiesThatShowNothingWriteNothing) {
       {"below the frame", 0, 200, 5, 5},     {"no rows", 10, 10, 5, 0},
       {"no columns", 10, 10, 0, 5},          {"negative width", 10, 10, -5, 5},
       {"negative height", 10, 10, 5, -5},    {"far away", INT_MIN, INT_MAX, 5, 5},
+      {"below, over the left edge", -3, 200, 5, 5}, {"above, over the right edge", 318, -5, 5, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ClearFrame();
     std::vector<unsigned char> block(64, 0xEE);
+    // No columns are cut from a block that shows nothing.
     scr.PutImageClip(c.xx, c.yy, c.xl, c.yl, block.data(), Frame());
+    EXPECT_EQ(dataYInc, 0);
     scr.PutImage(c.xx, c.yy, c.xl, c.yl, block.data(), Frame());
     EXPECT_TRUE(frame.AllZero());
     EXPECT_TRUE(GuardsIntact());
+    dataYInc = 7;
     scr.GetImageClip(c.xx, c.yy, c.xl, c.yl, block.data(), Frame());
+    EXPECT_EQ(dataYInc, 0);
     scr.GetImage(c.xx, c.yy, c.xl, c.yl, block.data(), Frame());
     EXPECT_EQ(block, std::vector<unsigned char>(64, 0xEE));
   }

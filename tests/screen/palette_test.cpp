@@ -100,11 +100,23 @@ TEST_F(PaletteTest, ObjectsSwitchOnlyWhenTheModeDiffersAndRestoreOnlyTheirOwn) {
     mono.SetMode(0x13);
   }
   EXPECT_EQ(pc::testing::ModeHistory(), (std::vector<std::uint8_t>{0x13, 7, 0x13}));
+
+  // An object that switched the mode and still shows its own puts it back.
+  { Screen text(3); }
+  EXPECT_EQ(pc::testing::ModeHistory(), (std::vector<std::uint8_t>{0x13, 7, 0x13, 3, 0x13}));
 }
 
 TEST_F(PaletteTest, GetModeClearsBit7) {
   pc::BiosSetMode(0x93);
   EXPECT_EQ(scr.GetMode(), 0x13);
+}
+
+TEST_F(PaletteTest, SetColorMakesTheCurrentColour) {
+  crntColor = 0;
+  scr.SetColor(9);
+  EXPECT_EQ(crntColor, 9);
+  scr.SetColor(-3);
+  EXPECT_EQ(crntColor, -3);
 }
 
 TEST_F(PaletteTest, ResetModeTwiceSwitchesOnce) {
@@ -264,6 +276,21 @@ TEST_F(PaletteTest, EachComponentFadesOnItsOwn) {
   }
 }
 
+// Components are compared as signed values: one saved below 0 is never above
+// 0 for the fade-out nor above the level for the fade-in, at any step.
+TEST_F(PaletteTest, StepsOfTheFadesLeaveNegativeComponentsAlone) {
+  std::memset(palette, 0, sizeof palette);
+  Save(3, {-56, 20, -1});  // shown in 6 bits as 8 and 63
+  const auto out = DacPerStep([&] { scr.FadeOut(kFiveMsSteps); });
+  const auto in = DacPerStep([&] { scr.FadeIn(kFiveMsSteps); });
+  ASSERT_EQ(out.size(), 64u);
+  ASSERT_EQ(in.size(), 64u);
+  for (int s = 1; s <= 64; ++s) {
+    ASSERT_EQ(DacEntry(out[s - 1], 3), (Rgb{8, std::max(20 - s, 0), 63})) << "out, step " << s;
+    ASSERT_EQ(DacEntry(in[s - 1], 3), (Rgb{0, std::max(20 + s - 64, 0), 0})) << "in, step " << s;
+  }
+}
+
 TEST_F(PaletteTest, GrayMovesEachComponentOneLevelAStep) {
   std::memset(palette, 0, sizeof palette);
   Save(1, {63, 0, 0});    // grey 18
@@ -326,6 +353,10 @@ TEST_F(PaletteTest, ColorSearchFindsTheNearestLowestEntryBelow100) {
       {"lowest white", {{9, {63, 63, 63}}, {7, {63, 63, 63}}}, {64, 64, 64}, 7},
       {"tie goes to the lower entry", {{5, {10, 10, 12}}, {3, {10, 12, 10}}}, {10, 10, 10}, 3},
       {"64 finds what 63 finds", {{1, {60, 60, 0}}, {2, {63, 63, 0}}}, {64, 64, 0}, 2},
+      {"each component against its own", {{1, {20, 10, 30}}, {2, {10, 30, 20}}, {3, {10, 20, 32}}},
+       {10, 20, 30}, 3},
+      {"entry 0 as the nearest", {{0, {10, 20, 30}}, {1, {10, 20, 31}}}, {10, 20, 30}, 0},
+      {"the last entry", {{255, {40, 41, 42}}}, {40, 41, 42}, 255},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -464,6 +495,9 @@ TEST_F(PaletteTest, GrayTurnsEveryEntryToItsGreyLevel) {
   Save(3, {0, 0, 63});
   Save(4, {10, 50, 30});  // (300 + 2950 + 330) / 100 = 35
   Save(255, {63, 0, 0});
+  // A component saved as -56 counts as 200: grey (30 x 200) / 100 = 60, and
+  // in 64 steps red comes down only to 136 (8 in 6 bits).
+  Save(5, {-56, 0, 0});
   std::int8_t before[768];
   std::memcpy(before, palette, sizeof before);
 
@@ -471,6 +505,7 @@ TEST_F(PaletteTest, GrayTurnsEveryEntryToItsGreyLevel) {
   const Rgb grey[] = {{37, 37, 37}, {18, 18, 18}, {37, 37, 37}, {6, 6, 6}, {35, 35, 35}};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(DacEntry(i), grey[i]) << i;
   EXPECT_EQ(DacEntry(255), (Rgb{18, 18, 18}));
+  EXPECT_EQ(DacEntry(5), (Rgb{8, 60, 60}));
   EXPECT_EQ(std::memcmp(palette, before, sizeof before), 0);
 
   scr.Gray(0, 2);

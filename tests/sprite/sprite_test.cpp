@@ -81,6 +81,16 @@ TEST_F(SpriteDrawTest, KeyColourBytesLeaveTheFrameAlone) {
   EXPECT_EQ(frame.At(0, 0), 0);
   EXPECT_EQ(frame.At(1, 0), 0xCC);
   EXPECT_EQ(frame.At(2, 0), static_cast<unsigned char>(Byte(2, 0)));
+
+  // A key colour above 127 as well: bytes and key compare as the same byte.
+  keyColor = -1;
+  const std::int8_t dark[] = {-1, 5, -1, 0};
+  frame.Fill(0xCC);
+  spr.PutSpr(0, 0, 4, 1, dark, frame.Frame());
+  EXPECT_EQ(frame.At(0, 0), 0xCC);
+  EXPECT_EQ(frame.At(1, 0), 5);
+  EXPECT_EQ(frame.At(2, 0), 0xCC);
+  EXPECT_EQ(frame.At(3, 0), 0);
   keyColor = 0;
 }
 
@@ -96,6 +106,8 @@ TEST_F(SpriteDrawTest, ClippedDrawingShowsTheVisiblePart) {
       {"two rows over the top", 10, -2, 5, 6, 10, 0, 14, 3, 0},
       {"over the bottom right corner", 316, 197, 9, 5, 316, 197, 319, 199, 5},
       {"wholly inside", 100, 50, 9, 5, 100, 50, 108, 54, 0},
+      {"one row showing at the bottom", 20, 199, 5, 4, 20, 199, 24, 199, 0},
+      {"one column showing at the right", 319, 30, 6, 3, 319, 30, 319, 32, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -125,8 +137,10 @@ TEST_F(SpriteDrawTest, BlocksThatShowNothingDrawNothing) {
   // Beyond the right and bottom edges, no size, and for PutSpr any block
   // that leaves the frame.
   for (const Case& c : {Case{320, 0, 4, 4}, Case{0, 200, 4, 4}, Case{-4, 0, 4, 4},
-                        Case{10, 10, 0, 4}, Case{10, 10, 4, -1}}) {
+                        Case{10, 10, 0, 4}, Case{10, 10, 4, -1}, Case{-2, 200, 4, 4}}) {
+    dataYInc = 7;
     spr.PutSprClip(c.xx, c.yy, c.xl, c.yl, block.data(), frame.Frame());
+    EXPECT_EQ(dataYInc, 0) << "no columns cut from what shows nothing";
     spr.PutSpr(c.xx, c.yy, c.xl, c.yl, block.data(), frame.Frame());
   }
   spr.PutSpr(317, 10, 4, 4, block.data(), frame.Frame());
@@ -266,6 +280,10 @@ TEST_F(SpriteLoadTest, TheExtensionIsAlwaysQib) {
   }
   Sprite loaded("HERO.DAT", 0);
   EXPECT_EQ(loaded.imageSize, 6);
+  // The fixture's sprite set 13h already: this one finds it and keeps it.
+  EXPECT_EQ(pc::testing::ModeHistory(), (std::vector<std::uint8_t>{0x13}));
+  EXPECT_EQ(loaded.oldMode, 0x13);
+  EXPECT_EQ(loaded.crntMode, 0x13);
   pc::farfree(loaded.image);
 }
 
@@ -309,6 +327,11 @@ TEST_F(SpriteLoadTest, TooBigAnImageEndsTheProgram) {
   Write("BIG.qib", SpriteFile({.numImage = 3, .imageSize = 21845}, std::string(65535, 'z')));
   EXPECT_EXIT(LoadExpectingTheEnd("BIG"), ExitedWithCode(0),
               EndsWith("[exit sequence]Error... Image is too big..!!!"));
+  // The size is judged before any memory is asked for.
+  pc::testing::FailAllocations(0);
+  EXPECT_EXIT(LoadExpectingTheEnd("BIG"), ExitedWithCode(0),
+              EndsWith("[exit sequence]Error... Image is too big..!!!"));
+  pc::testing::FailAllocations(-1);
 }
 
 TEST_F(SpriteLoadTest, NoMemoryForThePixelsEndsTheProgram) {
