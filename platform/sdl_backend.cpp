@@ -62,6 +62,43 @@ std::int64_t HostNs() {
       .count();
 }
 
+std::optional<int> PcMouseButton(Uint8 button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT:
+      return kMouseLeft;
+    case SDL_BUTTON_RIGHT:
+      return kMouseRight;
+    case SDL_BUTTON_MIDDLE:
+      return kMouseMiddle;
+    default:
+      return std::nullopt;
+  }
+}
+
+int WheelStepsTowardsUser(const SDL_MouseWheelEvent& wheel) {
+  // SDL counts away from the user, unless the desktop flips it.
+  return wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? wheel.y : -wheel.y;
+}
+
+bool DrawsNow(std::int64_t since_draw_ns, std::int64_t behind_ns) {
+  return since_draw_ns >= kFrameIntervalNs &&
+         (behind_ns < kFrameIntervalNs || since_draw_ns >= kBusyFrameIntervalNs);
+}
+
+std::int64_t LingerNs(std::int64_t since_present_ns) {
+  return since_present_ns < kMotionNs ? kMotionLingerNs : kStillLingerNs;
+}
+
+std::int64_t AudioLatencyNs(int samples, int rate) {
+  return kMaxTrailNs + std::int64_t{2} * samples * 1'000'000'000 / rate;
+}
+
+std::int64_t FollowAudioClock(std::int64_t cursor_ns, std::int64_t host_ns) {
+  const std::int64_t gap_ns = host_ns - cursor_ns;
+  if (cursor_ns == 0 || gap_ns > kAudioResyncNs || gap_ns < -kAudioResyncNs) return host_ns;
+  return cursor_ns + gap_ns / kAudioFollowDivisor;
+}
+
 SdlBackend::~SdlBackend() { Shutdown(); }
 
 bool SdlBackend::Open() {
@@ -107,8 +144,8 @@ bool SdlBackend::Open() {
   shown_.assign(kScreenWidth * kScreenHeight * 3, 0);
   Upload();
   SDL_PumpEvents();
-  const SDL_Keymod mods = SDL_GetModState();
-  SetLockStates((mods & KMOD_CAPS) != 0, (mods & KMOD_NUM) != 0, (mods & KMOD_SCROLL) != 0);
+  const LockStates locks = LocksOfMods(SDL_GetModState());
+  SetLockStates(locks.caps, locks.num, locks.scroll);
   OpenAudio();
   return true;
 }
@@ -139,12 +176,8 @@ void SdlBackend::PlaceWindow() {
   const int width = kShapeWidth * scale;
   const int height = kShapeHeight * scale;
   SDL_SetWindowSize(window_, width, height);
-  // Centred in the usable area with its frame; the position names the
-  // drawable area's corner.
-  const int outer_width = width + frame.left + frame.right;
-  const int outer_height = height + frame.top + frame.bottom;
-  SDL_SetWindowPosition(window_, usable.x + std::max(0, (usable.w - outer_width) / 2) + frame.left,
-                        usable.y + std::max(0, (usable.h - outer_height) / 2) + frame.top);
+  const ScreenPoint place = CentredWindow({usable.x, usable.y, usable.w, usable.h}, frame, width, height);
+  SDL_SetWindowPosition(window_, place.x, place.y);
 }
 
 void SdlBackend::Title(const std::string& name) {
@@ -174,7 +207,7 @@ void SdlBackend::OpenAudio() {
     return;
   }
   sample_rate_ = got.freq;
-  audio_latency_ns_ = kMaxTrailNs + std::int64_t{2} * got.samples * 1'000'000'000 / got.freq;
+  audio_latency_ns_ = AudioLatencyNs(got.samples, got.freq);
   speaker_.emplace(got.freq);
   SDL_PauseAudioDevice(audio_, 0);
 }
@@ -223,13 +256,9 @@ void SdlBackend::Tick(std::uint64_t now_ns) {
   const ClockStep step = FollowMachineClock(host_ns, machine_ns, host_base_ns_);
   host_base_ns_ = step.base_ns;
   const std::int64_t behind_ns = host_ns - (host_base_ns_ + machine_ns);
-  if (frame_pending_ && host_ns - last_draw_ns_ >= kFrameIntervalNs &&
-      (behind_ns < kFrameIntervalNs || host_ns - last_draw_ns_ >= kBusyFrameIntervalNs)) {
-    ShowFrame();
-  }
+  if (frame_pending_ && DrawsNow(host_ns - last_draw_ns_, behind_ns)) ShowFrame();
   if (step.due_ns != 0) {
-    const bool moving = host_ns - last_present_ns_ < kMotionNs;
-    WaitForHost(step.due_ns, step.due_ns + (moving ? kMotionLingerNs : kStillLingerNs));
+    WaitForHost(step.due_ns, step.due_ns + LingerNs(host_ns - last_present_ns_));
   } else if (host_ns - last_poll_ns_ >= kPollIntervalNs) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) HandleEvent(event);
@@ -270,8 +299,7 @@ void SdlBackend::HandleEvent(const SDL_Event& event) {
       HandleMouseButton(event.button);
       break;
     case SDL_MOUSEWHEEL:
-      // SDL counts away from the user; the driver towards.
-      PostMouseWheel(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? event.wheel.y : -event.wheel.y);
+      PostMouseWheel(WheelStepsTowardsUser(event.wheel));
       break;
     case SDL_DROPFILE:
       DropFile(event.drop.file);
@@ -345,43 +373,24 @@ void SdlBackend::HandleKey(const SDL_KeyboardEvent& key) {
 }
 
 void SdlBackend::FollowDesktopLocks(SDL_Keymod mods) {
-  FollowLockStates((mods & KMOD_CAPS) != 0, (mods & KMOD_NUM) != 0, (mods & KMOD_SCROLL) != 0);
+  const LockStates locks = LocksOfMods(mods);
+  FollowLockStates(locks.caps, locks.num, locks.scroll);
 }
 
 void SdlBackend::HandleMouseButton(const SDL_MouseButtonEvent& button) {
-  int pc_button = 0;
-  switch (button.button) {
-    case SDL_BUTTON_LEFT:
-      pc_button = kMouseLeft;
-      break;
-    case SDL_BUTTON_RIGHT:
-      pc_button = kMouseRight;
-      break;
-    case SDL_BUTTON_MIDDLE:
-      pc_button = kMouseMiddle;
-      break;
-    default:
-      return;
-  }
+  const std::optional<int> pc_button = PcMouseButton(button.button);
+  if (!pc_button) return;
   PostMousePoint(button.x, button.y);
-  PostMouseButton(pc_button, button.state == SDL_PRESSED);
+  PostMouseButton(*pc_button, button.state == SDL_PRESSED);
 }
 
-// A window point to the screen pixel under it, through the frame's layout
-// (in drawable pixels, which a high-density display makes more than points).
+// A window point to the screen pixel under it.
 void SdlBackend::PostMousePoint(int x, int y) {
   int window_w = 0, window_h = 0, output_w = 0, output_h = 0;
   SDL_GetWindowSize(window_, &window_w, &window_h);
   SDL_GetRendererOutputSize(renderer_, &output_w, &output_h);
-  const FrameLayout layout = FitFrame(output_w, output_h);
-  if (window_w <= 0 || window_h <= 0 || layout.w <= 0 || layout.h <= 0) return;
-  // Beside the frame counts as its edge (the driver holds it there).
-  const auto screen = [](int point, int window, int output, int start, int length, int pixels) {
-    const std::int64_t drawn = std::int64_t{point} * output / window - start;
-    return static_cast<int>(drawn * pixels / length);
-  };
-  PostMouseMove(screen(x, window_w, output_w, layout.x, layout.w, kScreenWidth),
-                screen(y, window_h, output_h, layout.y, layout.h, kScreenHeight));
+  const std::optional<ScreenPoint> point = ScreenPointOf(x, y, window_w, window_h, output_w, output_h);
+  if (point) PostMouseMove(point->x, point->y);
 }
 
 void SdlBackend::ShowPointer() {
@@ -491,13 +500,7 @@ void SdlBackend::AudioCallback(void* self, Uint8* stream, int bytes) {
 }
 
 void SdlBackend::RenderAudio(float* out, int count) {
-  const std::int64_t host_ns = HostNs();
-  const std::int64_t gap_ns = host_ns - audio_cursor_ns_;
-  if (audio_cursor_ns_ == 0 || gap_ns > kAudioResyncNs || gap_ns < -kAudioResyncNs) {
-    audio_cursor_ns_ = host_ns;
-  } else {
-    audio_cursor_ns_ += gap_ns / kAudioFollowDivisor;
-  }
+  audio_cursor_ns_ = FollowAudioClock(audio_cursor_ns_, HostNs());
   speaker_->Render(out, count, audio_cursor_ns_ - host_base_ns_ - audio_latency_ns_);
   audio_cursor_ns_ += std::int64_t{count} * 1'000'000'000 / sample_rate_;
 }

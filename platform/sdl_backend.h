@@ -28,6 +28,26 @@ namespace pc::detail {
 // The host's steady clock, in nanoseconds.
 std::int64_t HostNs();
 
+// The mouse driver's number of an SDL mouse button (pc::kMouseLeft, ...);
+// nothing for the buttons a PC mouse lacks.
+std::optional<int> PcMouseButton(Uint8 button);
+// The steps of an SDL wheel event as the driver counts them, towards the user.
+int WheelStepsTowardsUser(const SDL_MouseWheelEvent& wheel);
+
+// Whether a picture presented and not yet drawn is drawn now, since_draw_ns
+// after the last one, with the machine behind_ns behind real time.
+bool DrawsNow(std::int64_t since_draw_ns, std::int64_t behind_ns);
+// How long a host that has waited for a tick lingers on for host events,
+// since_present_ns after the last picture was presented.
+std::int64_t LingerNs(std::int64_t since_present_ns);
+// How long after its machine time a tone change sounds, on a sound device
+// that asks for `samples` at a time at `rate` a second: the time the machine
+// may trail real time and two of the device's buffers.
+std::int64_t AudioLatencyNs(int samples, int rate);
+// The host time of the next sample to render, from the one the last samples
+// led to (0 before the first) and the host time of the device's call.
+std::int64_t FollowAudioClock(std::int64_t cursor_ns, std::int64_t host_ns);
+
 class SdlBackend final : public Backend {
  public:
   SdlBackend() = default;

@@ -26,6 +26,10 @@ bool IsLockKey(PcKey position) {
          position == KeyNamed("SCROLLLOCK");
 }
 
+LockStates LocksOfMods(SDL_Keymod mods) {
+  return {(mods & KMOD_CAPS) != 0, (mods & KMOD_NUM) != 0, (mods & KMOD_SCROLL) != 0};
+}
+
 bool TypesCharacter(PcKey position) {
   // The keys that other countries' keyboards add type characters there.
   if (position == KeyNamed("102ND") || position == KeyNamed("RO") || position == KeyNamed("YEN")) {

@@ -18,6 +18,15 @@ bool PcKeyFromScancode(SDL_Scancode scancode, PcKey& key);
 // Caps Lock, Num Lock and Scroll Lock.
 bool IsLockKey(PcKey position);
 
+// The desktop's lock states as SDL's modifier state tells them.
+struct LockStates {
+  bool caps = false;
+  bool num = false;
+  bool scroll = false;
+  bool operator==(const LockStates&) const = default;
+};
+LockStates LocksOfMods(SDL_Keymod mods);
+
 // What a key types in the user's keyboard layout, plain and with Shift, as
 // Unicode; 0 for nothing (a dead key, no character). A shifted 0 on a key
 // with a plain character leaves Shift to the emulated PC.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/backend.h"
@@ -25,6 +26,18 @@ FrameLayout FitFrame(int width, int height) {
   layout.scale_x = std::max(1, layout.w / kScreenWidth);
   layout.scale_y = std::max(1, layout.h / kScreenHeight);
   return layout;
+}
+
+std::optional<ScreenPoint> ScreenPointOf(int x, int y, int window_w, int window_h, int output_w,
+                                         int output_h) {
+  const FrameLayout layout = FitFrame(output_w, output_h);
+  if (window_w <= 0 || window_h <= 0 || layout.w <= 0 || layout.h <= 0) return std::nullopt;
+  const auto screen = [](int point, int window, int output, int start, int length, int pixels) {
+    const std::int64_t drawn = std::int64_t{point} * output / window - start;
+    return static_cast<int>(drawn * pixels / length);
+  };
+  return ScreenPoint{screen(x, window_w, output_w, layout.x, layout.w, kScreenWidth),
+                     screen(y, window_h, output_h, layout.y, layout.h, kScreenHeight)};
 }
 
 std::optional<int> WindowScaleFromText(const char* text) {
@@ -52,6 +65,13 @@ int ChooseWindowScale(const Desktop& desktop, std::optional<int> asked) {
     --scale;
   }
   return scale;
+}
+
+ScreenPoint CentredWindow(const Area& usable, const Borders& frame, int width, int height) {
+  const int outer_width = width + frame.left + frame.right;
+  const int outer_height = height + frame.top + frame.bottom;
+  return {usable.x + std::max(0, (usable.w - outer_width) / 2) + frame.left,
+          usable.y + std::max(0, (usable.h - outer_height) / 2) + frame.top};
 }
 
 }  // namespace pc::detail

@@ -25,6 +25,18 @@ struct FrameLayout {
 // The layout for an output (window drawable) of width x height pixels.
 FrameLayout FitFrame(int width, int height);
 
+// The screen pixel under a point of a window of window_w x window_h points
+// whose drawable area has output_w x output_h pixels (more than points on a
+// high-density display), through the frame's layout. Beside the frame the
+// pixel lies off the screen (the mouse driver holds it at the edge);
+// nothing while the window shows no frame.
+struct ScreenPoint {
+  int x = 0, y = 0;
+  bool operator==(const ScreenPoint&) const = default;
+};
+std::optional<ScreenPoint> ScreenPointOf(int x, int y, int window_w, int window_h, int output_w,
+                                         int output_h);
+
 // A GAWI_SCALE value: a whole number from 1 to kMaxWindowScale, else nothing.
 std::optional<int> WindowScaleFromText(const char* text);
 
@@ -50,5 +62,15 @@ inline constexpr int kDefaultHeightPercent = 80;
 // usable height; then made smaller while the framed window does not fit the
 // usable area. Never below 1, however small the desktop.
 int ChooseWindowScale(const Desktop& desktop, std::optional<int> asked);
+
+// An area of the desktop, in pixels.
+struct Area {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+// Where a window whose drawable area is width x height goes: centred with
+// its frame in the usable area, or at its top left corner where it is
+// larger. The place is that of the drawable area's corner, as SDL takes it.
+ScreenPoint CentredWindow(const Area& usable, const Borders& frame, int width, int height);
 
 }  // namespace pc::detail

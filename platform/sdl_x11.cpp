@@ -59,18 +59,17 @@ bool Supports(Display* display, const char* name) {
   return false;
 }
 
-// A keysym as the character it types; 0 for a dead key or none.
-char32_t CharOfKeysym(KeySym keysym) {
+int PassOver(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+char32_t CharOfKeysym(unsigned long keysym) {
   if ((keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF)) {
     return static_cast<char32_t>(keysym);
   }
   if ((keysym & 0xFF000000) == 0x01000000) return static_cast<char32_t>(keysym & 0x00FFFFFF);
   return 0;
 }
-
-int PassOver(Display*, XErrorEvent*) { return 0; }
-
-}  // namespace
 
 void PassOverXErrors() {
   const char* driver = SDL_GetCurrentVideoDriver();

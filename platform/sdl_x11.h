@@ -36,6 +36,11 @@ std::optional<Borders> FrameBeforeShowing(SDL_Window* window);
 // locale (the program runs in the "C" locale, which knows no em dash).
 void SetUtf8Title(SDL_Window* window, const std::string& title);
 
+// A keysym of the X server's keymap as the character it types, in Unicode;
+// 0 for a dead key, a key that types nothing, or a keysym of an older
+// character set that has no place in Latin-1 or Unicode (X's KeySym).
+char32_t CharOfKeysym(unsigned long keysym);
+
 // What the key at a PC key position types in the keyboard layout in use, by
 // the X server's keymap; nothing when the display is not X11.
 std::optional<LayoutChars> LayoutCharsOfX11(SDL_Window* window, PcKey position);

@@ -70,6 +70,10 @@ TEST_F(DesktopFilesTest, CommandLineNamesBecomeDosPathsOfTheirFiles) {
   const char* sub = pc::CommandLinePath("sub");
   ASSERT_NE(sub, nullptr);
   EXPECT_EQ(std::string(sub), top + "\\sub");
+  // So is one at the top of the host's tree.
+  const char* tmp = pc::CommandLinePath("/tmp");
+  ASSERT_NE(tmp, nullptr);
+  EXPECT_EQ(std::string(tmp), "C:\\tmp");
 }
 
 TEST_F(DesktopFilesTest, CommandLineNamesOfNothingTellWhy) {
@@ -145,6 +149,10 @@ TEST_F(DesktopFilesTest, MessagesNameFilesAsTheHostNamesThem) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(Message(c.path.c_str(), "what went wrong"), "gawi: " + c.named + ": what went wrong\n");
   }
+  // Above the working directory, a relative name is named by its whole path.
+  fs::current_path(root_ / "sub");
+  EXPECT_EQ(Message("..\\KITE.PCX", "why"), "gawi: " + host + "/kite.pcx: why\n");
+  EXPECT_EQ(Message("..\\SUB\\INNER.PCX", "why"), "gawi: inner.pcx: why\n");
   // From the root, a relative name is still relative.
   fs::current_path("/");
   const std::string below = root_.relative_path().string();
@@ -188,10 +196,14 @@ TEST_F(DesktopFilesTest, TheTrashTakesOnlyWhatRemoveWould) {
   EXPECT_CHILD_HELD(test_support::InChild([this] {
     ::setenv("HOME", (root_ / "home").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (root_ / "share").c_str(), 1);
+    testing::internal::CaptureStderr();
     for (const char* refused : {"SUB", "LINKED", "RO.PCX", "MISSING.PCX", "BAD|NAME.PCX"}) {
       if (pc::trash(refused) != -1) return test_support::ChildFailure(std::string("trashed ") + refused);
     }
     if (pc::trash("KITE.PCX") != 0) return test_support::ChildFailure("KITE.PCX was not trashed");
+    // The program tells what failed itself: the trash says nothing.
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (!said.empty()) return test_support::ChildFailure("the trash said: " + said);
     return 0;
   }));
   EXPECT_TRUE(fs::is_directory(root_ / "sub"));

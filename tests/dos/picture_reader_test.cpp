@@ -2,9 +2,12 @@
 // (BMP and TGA): which indices and colours a frame gets, what of the frame is
 // left alone, and why a file is refused.
 #include "tests/dos/dos_fixture.h"
+#include "tests/support/child.h"
 #include "tests/support/host_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdint>
@@ -310,6 +313,30 @@ TEST_F(PictureReaderTest, FilesThatAreNoPicturesAreRefusedWithTheirReason) {
     EXPECT_TRUE(RestUntouched(0, 0));
   }
   EXPECT_EQ(pc::ReadPicture(nullptr, frame_.data(), colours_.data(), &width_, &height_), -1);
+}
+
+// The decoders' own complaints are kept off the standard error while a
+// picture is read, and it is given back after, even to a program started
+// with its standard input closed (the first free descriptor is then 0).
+TEST_F(PictureReaderTest, TheStandardErrorIsGivenBackAfterReading) {
+  MakeFile("notes.txt", "no picture at all, only words\n");
+  MakeFile("dot.bmp", Bmp(1, 1, 24, {}, {Rgb(1, 2, 3)}));
+  EXPECT_CHILD_HELD(test_support::InChild([this] {
+    // The standard error goes to a file of the child's own.
+    const int log = ::open((root_ / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    struct stat before{};
+    if (log < 0 || ::dup2(log, 2) != 2 || ::fstat(2, &before) != 0) return test_support::kSkipped;
+    ::close(log);
+    ::close(0);  // if it is not closed already
+    for (const char* name : {"NOTES.TXT", "DOT.BMP"}) {
+      Read(name);
+      struct stat after{};
+      if (::fstat(2, &after) != 0 || after.st_ino != before.st_ino || after.st_dev != before.st_dev) {
+        return test_support::ChildFailure(std::string("the standard error is elsewhere after ") + name);
+      }
+    }
+    return 0;
+  }));
 }
 
 }  // namespace

@@ -115,17 +115,17 @@ TEST_F(SdlManagedGawi, TypedNamesFollowTheDesktopsLayout) {
   ASSERT_EQ(Shell("setxkbmap fr"), 0);
   Gawi gawi(dir_, {{"GAWI_BACKEND", "sdl"}, {"GAWI_AUDIO", "off"}});
   const bool shown = WaitForPicture();
-  // The keys marked a z e r t y on a French keyboard; F2 and Enter keep
-  // their places.
+  // The keys marked a z e r t y on a French keyboard, and its digits,
+  // which take Shift there; F2 and Enter keep their places.
   if (shown) {
-    Shell("xdotool key --delay 200 F2 && sleep 0.5 && xdotool type --delay 200 azerty && "
+    Shell("xdotool key --delay 200 F2 && sleep 0.5 && xdotool type --delay 200 azerty12 && "
           "sleep 0.3 && xdotool key Return && sleep 1 && xdotool key Escape");
   }
   const int status = gawi.Wait();
   Shell("setxkbmap us");
   ASSERT_TRUE(shown) << gawi.Errors();
   EXPECT_EQ(status, 0) << gawi.Errors();
-  EXPECT_TRUE(fs::exists(dir_ / "AZERTY.PCX"));
+  EXPECT_TRUE(fs::exists(dir_ / "AZERTY12.PCX"));
   EXPECT_FALSE(fs::exists(dir_ / "QWERTY.PCX"));
 }
 

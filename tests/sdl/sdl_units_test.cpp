@@ -4,16 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/pc_keys.h"
+#include "platform/sdl_backend.h"
 #include "platform/sdl_clock.h"
 #include "platform/sdl_keymap.h"
 #include "platform/sdl_layout.h"
 #include "platform/sdl_speaker.h"
+#include "platform/sdl_x11.h"
 
 namespace pc::detail {
 namespace {
@@ -112,6 +115,10 @@ const Layout kGerman = {{0x15, {'z', 'Z'}}, {0x2C, {'y', 'Y'}}, {0x0C, {0xDF, '?
                         {0x35, {'-', '_'}}};
 const Layout kDvorak = {{0x10, {'\'', '"'}}, {0x30, {'x', 'X'}}, {0x2C, {';', ':'}},
                         {0x1A, {'/', '?'}}};
+// The keys other countries add, and a letter beyond Latin-1.
+const Layout kGermanIso = {{0x56, {'<', '>'}}};
+const Layout kJapanese = {{0x73, {'\\', '_'}}, {0x7D, {'\\', '|'}}};
+const Layout kCzech = {{0x04, {0x161, '3'}}};  // s caron
 
 constexpr PcKey kLShift = KeyNamed("LSHIFT");
 constexpr PcKey kRShift = KeyNamed("RSHIFT");
@@ -170,6 +177,14 @@ TEST(SdlKeymap, CharacterKeysSendTheUsKeyOfWhatTheLayoutTypes) {
       {"dvorak x", kDvorak, 0x30, 0, tap(0x2D)},
       {"dvorak :", kDvorak, 0x2C, kLShift, tap(0x27)},
       {"dvorak /", kDvorak, 0x1A, 0, tap(0x35)},
+      {"de <, the key beside left Shift", kGermanIso, 0x56, 0, shifted(0x33)},
+      {"de >", kGermanIso, 0x56, kLShift, tap(0x34)},
+      {"jp backslash beside right Shift", kJapanese, 0x73, 0, tap(0x2B)},
+      {"jp _", kJapanese, 0x73, kRShift, tap(0x0C)},
+      {"jp backslash at the yen key", kJapanese, 0x7D, 0, tap(0x2B)},
+      {"jp |", kJapanese, 0x7D, kLShift, tap(0x2B)},
+      {"cz s caron: the PC has no key for it", kCzech, 0x04, 0, {}},
+      {"cz 3", kCzech, 0x04, kLShift, unshifted(0x04)},
       // Keys that keep their positions, whatever the layout says of them.
       {"left arrow", kFrench, 0xE04B, 0, tap(0xE04B)},
       {"keypad 7", kFrench, 0x47, 0, tap(0x47)},
@@ -177,6 +192,13 @@ TEST(SdlKeymap, CharacterKeysSendTheUsKeyOfWhatTheLayoutTypes) {
       {"left Ctrl", kDvorak, 0x1D, 0, tap(0x1D)},
       {"space", kDvorak, 0x39, 0, tap(0x39)},
       {"Enter", kFrench, 0x1C, 0, tap(0x1C)},
+      {"Tab", kFrench, 0x0F, 0, tap(0x0F)},
+      {"Backspace", kFrench, 0x0E, 0, tap(0x0E)},
+      {"Esc", kFrench, 0x01, 0, tap(0x01)},
+      {"keypad *", kGerman, 0x37, 0, tap(0x37)},
+      {"keypad /", kGerman, 0xE035, 0, tap(0xE035)},
+      {"keypad comma", kGerman, 0x7E, 0, tap(0x7E)},
+      {"Caps Lock", kGerman, 0x3A, 0, tap(0x3A)},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Tap(c.layout, c.position, c.shift), c.expected) << c.what;
@@ -203,6 +225,116 @@ TEST(SdlKeymap, TheUsersShiftComesBackOnlyWhileStillHeld) {
   keys.Key(kLShift, true, {});
   keys.Forget();
   EXPECT_EQ(keys.Key(0x02, true, one), (std::vector<PcKeyEvent>{{kLShift, true}, {0x08, true}}));
+  // A key held when everything was let go is a new press when it comes again.
+  keys.Forget();
+  EXPECT_EQ(keys.Key(0x02, true, one), (std::vector<PcKeyEvent>{{kLShift, true}, {0x08, true}}));
+}
+
+// Keys held together: a held key's host repeats add nothing, both of the
+// user's Shift keys come back after a key typed without them, and a key that
+// needs Shift while another holds it down for the PC presses nothing more.
+TEST(SdlKeymap, KeysHeldTogetherShareTheShiftTheyNeed) {
+  using Events = std::vector<PcKeyEvent>;
+  KeyTranslator keys;
+  EXPECT_EQ(keys.Key(0x1E, true, kUs.at(0x1E)), (Events{{0x1E, true}}));
+  EXPECT_EQ(keys.Key(0x1E, true, kUs.at(0x1E)), Events{}) << "a host repeat";
+  EXPECT_EQ(keys.Key(0x1E, false, kUs.at(0x1E)), (Events{{0x1E, false}}));
+  EXPECT_EQ(keys.Key(0x1E, false, kUs.at(0x1E)), Events{});
+
+  EXPECT_EQ(keys.Key(kLShift, true, {}), (Events{{kLShift, true}}));
+  EXPECT_EQ(keys.Key(kRShift, true, {}), (Events{{kRShift, true}}));
+  EXPECT_EQ(keys.Key(kLShift, true, {}), Events{}) << "a host repeat of Shift";
+  EXPECT_EQ(keys.Key(0x02, true, kFrench.at(0x02)),
+            (Events{{kLShift, false}, {kRShift, false}, {0x02, true}}));
+  EXPECT_EQ(keys.Key(0x02, false, kFrench.at(0x02)),
+            (Events{{0x02, false}, {kLShift, true}, {kRShift, true}}));
+  // Keys that keep their places leave Shift as the user holds it.
+  EXPECT_EQ(keys.Key(0xE04B, true, {}), (Events{{0xE04B, true}}));
+  EXPECT_EQ(keys.Key(0xE04B, false, {}), (Events{{0xE04B, false}}));
+  EXPECT_EQ(keys.Key(kRShift, false, {}), (Events{{kRShift, false}}));
+  EXPECT_EQ(keys.Key(kLShift, false, {}), (Events{{kLShift, false}}));
+
+  // French & (Shift 7), then : (Shift ;) while it is held, then a (no Shift).
+  EXPECT_EQ(keys.Key(0x02, true, kFrench.at(0x02)), (Events{{kLShift, true}, {0x08, true}}));
+  EXPECT_EQ(keys.Key(0x34, true, kFrench.at(0x34)), (Events{{0x27, true}}));
+  EXPECT_EQ(keys.Key(0x10, true, kFrench.at(0x10)), (Events{{kLShift, false}, {0x1E, true}}));
+  // The user's Shift pressed now waits until the character keys are up.
+  EXPECT_EQ(keys.Key(kRShift, true, {}), Events{});
+  EXPECT_EQ(keys.Key(0x10, false, kFrench.at(0x10)), (Events{{0x1E, false}}));
+  EXPECT_EQ(keys.Key(0x02, false, kFrench.at(0x02)), (Events{{0x08, false}}));
+  EXPECT_EQ(keys.Key(0x34, false, kFrench.at(0x34)), (Events{{0x27, false}, {kRShift, true}}));
+}
+
+TEST(SdlKeymap, OnlyCapsNumAndScrollLockAreLocks) {
+  for (PcKey key : std::initializer_list<PcKey>{0x3A, 0x45, 0x46}) {
+    EXPECT_TRUE(IsLockKey(key)) << std::hex << key;
+  }
+  for (PcKey key :
+       std::initializer_list<PcKey>{0x2A, 0x36, 0x1D, 0x38, 0xE052, 0x1E, 0x0F, kPause, 0xE046}) {
+    EXPECT_FALSE(IsLockKey(key)) << std::hex << key;
+  }
+}
+
+TEST(SdlKeymap, LockStatesAreTheDesktopsLockModifiers) {
+  const struct {
+    int mods;
+    LockStates locks;
+  } cases[] = {
+      {KMOD_NONE, {}},
+      {KMOD_CAPS, {true, false, false}},
+      {KMOD_NUM, {false, true, false}},
+      {KMOD_SCROLL, {false, false, true}},
+      {KMOD_CAPS | KMOD_NUM | KMOD_SCROLL, {true, true, true}},
+      {KMOD_NUM | KMOD_SCROLL | KMOD_LSHIFT, {false, true, true}},
+      {KMOD_SHIFT | KMOD_CTRL | KMOD_ALT | KMOD_GUI | KMOD_MODE, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LocksOfMods(static_cast<SDL_Keymod>(c.mods)), c.locks) << std::hex << c.mods;
+  }
+}
+
+// Keysyms by the X protocol's own numbers: Latin-1 as itself, Unicode as
+// 0x01000000 + its code point, everything else no character.
+TEST(SdlKeymap, KeysymsTypeTheirCharacters) {
+  const struct {
+    unsigned long keysym;
+    char32_t typed;
+  } cases[] = {
+      {0x20, ' '},          {0x41, 'A'},        {0x7A, 'z'},    {0x7E, '~'},
+      {0xA0, 0xA0},         {0xE9, 0xE9},       {0xFF, 0xFF},   {0x1000161, 0x161},
+      {0x10020AC, 0x20AC},  {0x1F, 0},          {0x7F, 0},      {0x9F, 0},
+      {0x100, 0},           {0x1B9, 0},         {0xFE52, 0},    {0xFF0D, 0},
+      {0xFFE1, 0},          {0x2000041, 0},     {0, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CharOfKeysym(c.keysym), c.typed) << std::hex << c.keysym;
+  }
+}
+
+// ---- Mouse -----------------------------------------------------------------
+
+TEST(SdlMouse, ButtonsAndWheelAsTheDriverCountsThem) {
+  EXPECT_EQ(PcMouseButton(SDL_BUTTON_LEFT), pc::kMouseLeft);
+  EXPECT_EQ(PcMouseButton(SDL_BUTTON_RIGHT), pc::kMouseRight);
+  EXPECT_EQ(PcMouseButton(SDL_BUTTON_MIDDLE), pc::kMouseMiddle);
+  EXPECT_EQ(PcMouseButton(SDL_BUTTON_X1), std::nullopt);
+  EXPECT_EQ(PcMouseButton(SDL_BUTTON_X2), std::nullopt);
+  EXPECT_EQ(PcMouseButton(0), std::nullopt);
+  const struct {
+    int y;
+    Uint32 direction;
+    int towards_user;
+  } wheels[] = {
+      {1, SDL_MOUSEWHEEL_NORMAL, -1},  {-3, SDL_MOUSEWHEEL_NORMAL, 3},
+      {2, SDL_MOUSEWHEEL_FLIPPED, 2},  {-1, SDL_MOUSEWHEEL_FLIPPED, -1},
+      {0, SDL_MOUSEWHEEL_NORMAL, 0},
+  };
+  for (const auto& w : wheels) {
+    SDL_MouseWheelEvent wheel{};
+    wheel.y = w.y;
+    wheel.direction = w.direction;
+    EXPECT_EQ(WheelStepsTowardsUser(wheel), w.towards_user) << w.y << " " << w.direction;
+  }
 }
 
 // ---- Frame layout ----------------------------------------------------------
@@ -219,6 +351,9 @@ TEST(SdlLayout, FitsTheFourToThreeShapeCentredWithWholeNumberScales) {
       {3840, 2160, {480, 0, 2880, 2160, 9, 10}},
       {640, 480, {0, 0, 640, 480, 2, 2}},
       {700, 1000, {0, 237, 700, 525, 2, 2}},
+      {1001, 2000, {0, 624, 1001, 751, 3, 3}},    // 750.75 rows round up
+      {1000, 751, {0, 0, 1000, 750, 3, 3}},       // nearly 4:3: the width limits
+      {1010, 752, {3, 0, 1003, 752, 3, 3}},       // 1002.67 columns round up
       {320, 240, {0, 0, 320, 240, 1, 1}},
       {320, 200, {26, 0, 267, 200, 1, 1}},         // smaller than the frame: no zero scale
       {1, 1, {0, 0, 1, 1, 1, 1}},
@@ -254,6 +389,7 @@ TEST(SdlLayout, WindowScaleTakesOnlyAWholeNumberInRange) {
 
 TEST(SdlLayout, WindowScaleFitsTheDesktopWithItsFrame) {
   constexpr Borders kFrame{32, 4, 4, 4};  // a title bar and a thin frame
+  constexpr Borders kUneven{30, 10, 6, 20};  // top, left, bottom, right
   const struct {
     const char* what;
     Desktop desktop;
@@ -279,9 +415,78 @@ TEST(SdlLayout, WindowScaleFitsTheDesktopWithItsFrame) {
       {"300x200", {300, 200, kFrame}, std::nullopt, 1},
       {"300x200 asked 4", {300, 200, kFrame}, 4, 1},
       {"no desktop size", {0, 0, {}}, std::nullopt, 1},
+      // At the edges: each side of the frame counts once.
+      {"80 % exactly", {1920, 1200, {}}, std::nullopt, 4},
+      {"just below 80 %", {1920, 1199, {}}, std::nullopt, 3},
+      {"framed 80 % exactly", {1920, 1245, kUneven}, std::nullopt, 4},
+      {"framed just below 80 %", {1920, 1244, kUneven}, std::nullopt, 3},
+      {"asked 4, the width exactly", {1310, 996, kUneven}, 4, 4},
+      {"asked 4, a column short", {1309, 996, kUneven}, 4, 3},
+      {"asked 4, a row short", {1310, 995, kUneven}, 4, 3},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ChooseWindowScale(c.desktop, c.asked), c.scale) << c.what;
+  }
+}
+
+// Points of a window, in its points, to screen pixels: the corners of the
+// frame and its middle, on a plain and a high-density display and with bars
+// beside the frame, where points lie off the screen.
+TEST(SdlLayout, WindowPointsLandOnTheScreenPixelUnderThem) {
+  const struct {
+    const char* what;
+    int x, y, window_w, window_h, output_w, output_h;
+    std::optional<ScreenPoint> expected;
+  } cases[] = {
+      {"top left", 0, 0, 960, 720, 960, 720, ScreenPoint{0, 0}},
+      {"a pixel's last point", 2, 3, 960, 720, 960, 720, ScreenPoint{0, 0}},
+      {"the next pixel", 3, 4, 960, 720, 960, 720, ScreenPoint{1, 1}},
+      {"bottom right", 959, 719, 960, 720, 960, 720, ScreenPoint{319, 199}},
+      {"the middle", 480, 360, 960, 720, 960, 720, ScreenPoint{160, 100}},
+      {"high density: points are two pixels", 480, 359, 960, 720, 1920, 1440, ScreenPoint{160, 99}},
+      {"high density, bottom right", 959, 719, 960, 720, 1920, 1440, ScreenPoint{319, 199}},
+      {"bars left and right: the frame's left edge", 240, 0, 1920, 1080, 1920, 1080,
+       ScreenPoint{0, 0}},
+      {"bars left and right: on the left bar", 120, 1079, 1920, 1080, 1920, 1080,
+       ScreenPoint{-26, 199}},
+      {"bars left and right: on the right bar", 1800, 540, 1920, 1080, 1920, 1080,
+       ScreenPoint{346, 100}},
+      {"bars above and below", 1279, 40, 1280, 1024, 1280, 1024, ScreenPoint{319, 1}},
+      {"on the bar above", 0, 16, 1280, 1024, 1280, 1024, ScreenPoint{0, -3}},
+      {"minimised", 0, 0, 960, 720, 0, 0, std::nullopt},
+      {"no window size", 0, 0, 0, 720, 960, 720, std::nullopt},
+      {"no window height", 0, 0, 960, 0, 960, 720, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const std::optional<ScreenPoint> got =
+        ScreenPointOf(c.x, c.y, c.window_w, c.window_h, c.output_w, c.output_h);
+    EXPECT_EQ(got.has_value(), c.expected.has_value()) << c.what;
+    if (got && c.expected) {
+      EXPECT_EQ(got->x, c.expected->x) << c.what;
+      EXPECT_EQ(got->y, c.expected->y) << c.what;
+    }
+  }
+}
+
+TEST(SdlLayout, WindowsOpenCentredWithTheirFrame) {
+  constexpr Borders kUneven{30, 10, 6, 20};  // top, left, bottom, right
+  const struct {
+    const char* what;
+    Area usable;
+    Borders frame;
+    int width, height;
+    ScreenPoint place;
+  } cases[] = {
+      {"a whole screen", {0, 0, 1920, 1280}, kUneven, 1280, 960, {315, 172}},
+      {"less panels on the left and top", {100, 40, 1820, 1240}, kUneven, 1280, 960, {365, 192}},
+      {"no frame", {0, 0, 1920, 1080}, {}, 1280, 960, {320, 60}},
+      {"a pixel to spare", {0, 0, 1311, 997}, kUneven, 1280, 960, {10, 30}},
+      {"larger than the desktop", {50, 20, 1000, 700}, kUneven, 1280, 960, {60, 50}},
+  };
+  for (const auto& c : cases) {
+    const ScreenPoint got = CentredWindow(c.usable, c.frame, c.width, c.height);
+    EXPECT_EQ(got.x, c.place.x) << c.what;
+    EXPECT_EQ(got.y, c.place.y) << c.what;
   }
 }
 
@@ -305,6 +510,54 @@ TEST(SdlClock, NeverRunsAheadAndForgetsALargeLag) {
     EXPECT_EQ(step.base_ns, c.expected.base_ns) << c.host_ns - kDue;
     EXPECT_EQ(step.due_ns, c.expected.due_ns) << c.host_ns - kDue;
   }
+}
+
+// Pictures reach the screen at most 70 times a second; a machine a frame or
+// more behind real time shows one every 100 ms. A host lingers 2 ms for
+// events while the picture changed in the last 250 ms, else 30 ms.
+TEST(SdlClock, PicturesAreDrawnAtMostSeventyTimesASecond) {
+  constexpr std::int64_t kFrame = 14'285'714;  // 1/70 s
+  const struct {
+    std::int64_t since_draw_ns, behind_ns;
+    bool draws;
+  } cases[] = {
+      {kFrame - 1, 0, false},           {kFrame, 0, true},
+      {kFrame, kFrame - 1, true},       {kFrame, kFrame, false},
+      {99'999'999, 50'000'000, false},  {100'000'000, 50'000'000, true},
+      {5'000'000'000, 0, true},         {kFrame - 1, 200'000'000, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DrawsNow(c.since_draw_ns, c.behind_ns), c.draws) << c.since_draw_ns << " " << c.behind_ns;
+  }
+  EXPECT_EQ(LingerNs(0), 2'000'000);
+  EXPECT_EQ(LingerNs(249'999'999), 2'000'000);
+  EXPECT_EQ(LingerNs(250'000'000), 30'000'000);
+  EXPECT_EQ(LingerNs(60'000'000'000), 30'000'000);
+}
+
+// The sound device's clock is followed by a 64th of the gap at each call;
+// from the first call, or across a gap of more than 100 ms, it is taken at
+// once.
+TEST(SdlClock, TheSoundClockFollowsTheDeviceSlowly) {
+  constexpr std::int64_t kAt = 7'000'000'000;
+  const struct {
+    std::int64_t cursor_ns, host_ns, next_ns;
+  } cases[] = {
+      {0, kAt, kAt},
+      {kAt, kAt, kAt},
+      {kAt, kAt + 6400, kAt + 100},
+      {kAt, kAt - 6400, kAt - 100},
+      {kAt, kAt + 100'000'000, kAt + 1'562'500},
+      {kAt, kAt - 100'000'000, kAt - 1'562'500},
+      {kAt, kAt + 100'000'001, kAt + 100'000'001},
+      {kAt, kAt - 100'000'001, kAt - 100'000'001},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FollowAudioClock(c.cursor_ns, c.host_ns), c.next_ns) << c.host_ns - c.cursor_ns;
+  }
+  // Tones sound 32 ms (the machine's largest trail) and two buffers late.
+  EXPECT_EQ(AudioLatencyNs(1024, 48000), 32'000'000 + 42'666'666);
+  EXPECT_EQ(AudioLatencyNs(512, 44100), 32'000'000 + 23'219'954);
 }
 
 // ---- Speaker ---------------------------------------------------------------

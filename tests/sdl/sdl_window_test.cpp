@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -490,17 +491,24 @@ TEST_F(SdlWindow, SpeakerPlaysOnAnAudioDevice) {
 }
 
 TEST_F(SdlWindow, WithoutASoundDeviceTheSpeakerIsSilentAndSaysSoOnce) {
-  setenv("SDL_AUDIODRIVER", "gawi-no-such-driver", 1);
-  testing::internal::CaptureStderr();
-  ASSERT_NO_FATAL_FAILURE(Open());
-  backend_->Speaker(1000, now_ns_);
-  Run(20);
-  backend_->Speaker(0, now_ns_);
-  Run(20);
-  const std::string errors = testing::internal::GetCapturedStderr();
-  EXPECT_FALSE(sdl_->has_audio());
-  EXPECT_EQ(errors.rfind("gawi: no sound device", 0), 0u) << errors;
-  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  // ALSA on a machine without a sound card has its own complaints, kept quiet.
+  const bool no_card = !std::filesystem::exists("/dev/snd");
+  for (const char* driver : {"gawi-no-such-driver", "alsa"}) {
+    if (std::string(driver) == "alsa" && !no_card) continue;
+    SCOPED_TRACE(driver);
+    setenv("SDL_AUDIODRIVER", driver, 1);
+    testing::internal::CaptureStderr();
+    ASSERT_NO_FATAL_FAILURE(Open());
+    backend_->Speaker(1000, now_ns_);
+    Run(20);
+    backend_->Speaker(0, now_ns_);
+    Run(20);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(sdl_->has_audio());
+    EXPECT_EQ(errors.rfind("gawi: no sound device", 0), 0u) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    backend_.reset();
+  }
 }
 
 TEST_F(SdlWindow, GawiAudioOffOpensNoDeviceQuietly) {
