@@ -64,6 +64,7 @@ class HeadlessBackend final : public Backend {
   void Present(const Picture& picture) override;
   void Speaker(unsigned hz, std::uint64_t now_ns) override;
   void Shutdown() override;
+  void Title(const std::string& name) override { title_ = name; }
 
   void Schedule(std::uint64_t at_ms, Event event);
   // 0: no limit, and no spin guard either.
@@ -73,6 +74,7 @@ class HeadlessBackend final : public Backend {
   void SetSpinLimit(std::uint64_t ms);
   std::vector<Tone> Tones(std::uint64_t now_ns) const;
   std::uint64_t presentations() const { return presentations_; }
+  const std::string& title() const { return title_; }
 
  private:
   void LoadScript(const std::filesystem::path& script);
@@ -93,6 +95,7 @@ class HeadlessBackend final : public Backend {
   std::filesystem::path tone_log_;
   std::vector<Tone> tones_;
   std::uint64_t presentations_ = 0;
+  std::string title_;  // what a window would be called
   bool sounding_ = false;
   std::uint64_t tone_start_ns_ = 0;
 };

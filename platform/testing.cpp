@@ -69,6 +69,8 @@ std::vector<std::uint8_t> ModeHistory() { return detail::TheMachine().mode_histo
 
 std::uint64_t Presentations() { return Backend().presentations(); }
 
+std::string Title() { return Backend().title(); }
+
 void FailAllocations(int after) { detail::TheMachine().allocations_left = after < 0 ? -1 : after; }
 
 }  // namespace pc::testing

@@ -63,6 +63,9 @@ std::vector<std::uint8_t> ModeHistory();
 // after the frame, the DAC or the mode changed.
 std::uint64_t Presentations();
 
+// The name a window would carry now (pc::SetTitle); empty until one is set.
+std::string Title();
+
 // The next `after` far-heap allocations succeed, then every one fails until
 // FailAllocations(-1).
 void FailAllocations(int after);

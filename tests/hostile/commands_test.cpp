@@ -275,6 +275,23 @@ TEST_F(Commands, LoadFadesOutThenIn) {
   EXPECT_EQ(pc::testing::Dac(), shown) << "faded in";
   EXPECT_NE(midFade, shown) << "half way through the fade-in";
   EXPECT_NE(midFade, std::vector<std::uint8_t>(768, 0));
+  EXPECT_EQ(pc::testing::Title(), "PIC.PCX");
+}
+
+// The start-up picture names the window: the picture named on the command
+// line by the host's own name, else the program's own picture.
+TEST_F(Commands, StartUpPictureNamesTheWindow) {
+  ScratchDir dir;
+  WriteHostFile(dir / "Kite at dusk.pcx", PcxPicture(40, 30));
+  WorkingDir in(dir.path());
+  app::LoadStartPicture("Kite at dusk.pcx");
+  EXPECT_EQ(pc::testing::Title(), "Kite at dusk.pcx");
+  WriteHostFile(dir / "ART.PCX", PcxPicture(40, 30));
+  const std::string own = app::title;
+  app::title = dir.Dos("ART.PCX");
+  app::LoadStartPicture(nullptr);
+  EXPECT_EQ(pc::testing::Title(), "ART.PCX");
+  app::title = own;
 }
 
 // The chooser opens with its box's corner at (100, 50): what changes on the
@@ -454,6 +471,7 @@ TEST_F(Commands, DroppedPictureIsNamedOnlyWhenItCannotBeRead) {
     for (std::size_t at = err.find('\n'); at != std::string::npos; at = err.find('\n', at + 1)) ++lines;
     EXPECT_EQ(lines, said) << err;
     EXPECT_EQ(err.find(name) != std::string::npos, said == 1) << err;
+    EXPECT_EQ(pc::testing::Title(), name) << "the window is named after the file dropped";
   }
 }
 
