@@ -114,6 +114,13 @@ void Session(const ScratchDir& dir, const Phase& phase, int succeed) {
   std::exit(0);
 }
 
+// Before main, the text object selects mode 13h and the plain screen object
+// mode 7, where the display stays until the main program selects 13h again
+// (so the start-up frame cannot show before its picture is loaded).
+TEST(StartUp, TheGlobalObjectsSelect13hThenMode7) {
+  EXPECT_EQ(pc::testing::ModeHistory(), (std::vector<std::uint8_t>{0x13, 0x07}));
+}
+
 TEST(AllocationFailure, EveryAllocationOfASessionInTurn) {
   struct Case {
     const Phase& phase;
