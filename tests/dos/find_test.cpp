@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -161,6 +162,23 @@ TEST_F(FindTest, StampsOfEveryYearFitTheBlock) {
   }
 }
 
+// A stamp is the local time of the file's change: here nine hours ahead
+// of UTC, in a child so that the zone stays its own.
+TEST_F(FindTest, StampsAreLocalTime) {
+  MakeFile("STAMP.PCX");
+  const timespec stamps[2] = {{981173106, 0}, {981173106, 0}};  // 2001-02-03 04:05:06 UTC
+  ASSERT_EQ(utimensat(AT_FDCWD, (root_ / "STAMP.PCX").c_str(), stamps, 0), 0);
+  EXPECT_CHILD_HELD(test_support::InChild([] {
+    ::setenv("TZ", "KST-9", 1);
+    ::tzset();
+    pc::ffblk block{};
+    if (pc::findfirst("STAMP.PCX", &block, 0) != 0) return test_support::ChildFailure("not found");
+    if (block.ff_fdate != ((21 << 9) | (2 << 5) | 3)) return test_support::ChildFailure("date");
+    if (block.ff_ftime != ((13 << 11) | (5 << 5) | 3)) return test_support::ChildFailure("time");
+    return 0;
+  }));
+}
+
 // Sizes as the block holds them: a directory has none, a file larger than
 // the field can tell has the largest size it can.
 TEST_F(FindTest, SizesFitTheBlock) {
@@ -205,6 +223,9 @@ TEST_F(FindTest, WildcardsFollowDosRules) {
       {"a*x.pcx", {"A.PCX", "AB.PCX", "ABCDEFGH.PCX"}},  // the rest of a part after * is ignored
       {"abcdefghij.pcx", {"ABCDEFGH.PCX"}},              // cut to 8.3
       {"a.pcx", {"A.PCX"}},
+      {"*.pcxx", {"A.PCX", "AB.PCX", "ABCDEFGH.PCX"}},  // so is an extension
+      {"*.", {"README"}},  // no extension
+      {"readme.", {"README"}},
       {"a", {}},
       {"", {}},
       {"*.<", {}},
@@ -329,6 +350,18 @@ TEST_F(FindTest, SixteenSearchesStayOpen) {
   for (int i = 1; i < 16; ++i) ASSERT_EQ(pc::findfirst("*.pcx", &blocks[i], 0), 0);
   for (int again = 0; again < 20; ++again) ASSERT_EQ(pc::findfirst("*.pcx", &blocks[0], 0), 0);
   for (int i = 0; i < 16; ++i) EXPECT_EQ(pc::findnext(&blocks[i]), 0) << i;
+
+  // Searches that ran out, or found nothing, hold no place: fifteen go on
+  // beside each one begun after them.
+  for (int i = 0; i < 15; ++i) ASSERT_EQ(pc::findfirst("*.pcx", &blocks[i], 0), 0);
+  pc::ffblk ended[20]{};
+  for (pc::ffblk& block : ended) {
+    ASSERT_EQ(pc::findfirst("A.PCX", &block, 0), 0);
+    ASSERT_NE(pc::findnext(&block), 0);
+  }
+  pc::ffblk none[20]{};
+  for (pc::ffblk& block : none) ASSERT_NE(pc::findfirst("NONE.*", &block, 0), 0);
+  for (int i = 0; i < 15; ++i) EXPECT_EQ(pc::findnext(&blocks[i]), 0) << i;
 }
 
 // findfirst takes a block as it comes, whatever it holds: here the bytes of
@@ -424,9 +457,11 @@ TEST_F(FindTest, AnAliasOfANameAddedSinceTheListingIsFound) {
 }
 
 // The block tells which entry it found (a link as itself) and the entry's
-// own name.
+// own name, whole at the longest a host name can be.
 TEST_F(FindTest, BlockNamesTheEntryItFound) {
   MakeFile("a long name.pcx");
+  const std::string longest = std::string(251, 'n') + ".pcx";
+  MakeFile(longest);
   ASSERT_EQ(symlink("a long name.pcx", (root_ / "LINK.PCX").c_str()), 0);
   struct stat file {};
   struct stat link {};
@@ -441,8 +476,12 @@ TEST_F(FindTest, BlockNamesTheEntryItFound) {
   ASSERT_EQ(pc::findnext(&block), 0);
   EXPECT_STREQ(block.ff_name, "LINK.PCX");
   EXPECT_EQ(block.ff_id, (pc::FileId{link.st_dev, link.st_ino}));
+  EXPECT_TRUE(pc::IsEntry("link.pcx", block.ff_id));
   EXPECT_FALSE(pc::IsEntry("ALONGN~1.PCX", block.ff_id));
   EXPECT_FALSE(pc::IsEntry("MISSING.PCX", block.ff_id));
+  ASSERT_EQ(pc::findnext(&block), 0);
+  EXPECT_STREQ(block.ff_name, "NNNNNN~1.PCX");
+  EXPECT_EQ(std::string(block.ff_longname), longest);
 }
 
 }  // namespace
