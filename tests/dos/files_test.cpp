@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <numeric>
 
@@ -175,6 +176,24 @@ TEST_F(FilesTest, AReadThatFailsPartWayGivesTheBytesItGot) {
   EXPECT_EQ(pc::read(handle, back, 4), 1);
   pc::close(handle);
   ::munmap(bytes, static_cast<std::size_t>(page));
+}
+
+// A read to the end of the file ends there, whatever error an earlier call
+// left behind; in a child, which an alarm ends should the read go on.
+TEST_F(FilesTest, AReadToTheEndIgnoresAnEarlierError) {
+  MakeFile("SHORT.BIN", "abc");
+  EXPECT_CHILD_HELD(test_support::InChild([] {
+    ::alarm(10);
+    const int handle = pc::open("SHORT.BIN", pc::kRead);
+    if (handle < 5) return test_support::ChildFailure("open");
+    char back[8] = {};
+    errno = EINTR;
+    if (pc::read(handle, back, 8) != 3) return test_support::ChildFailure("a read of what is left");
+    errno = EINTR;
+    if (pc::read(handle, back, 8) != 0) return test_support::ChildFailure("a read at the end");
+    pc::close(handle);
+    return 0;
+  }));
 }
 
 TEST_F(FilesTest, BadHandlesFail) {

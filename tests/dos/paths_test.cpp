@@ -146,6 +146,7 @@ TEST_F(PathsTest, NonAsciiNamesKeepTheirAsciiPartOrAStemOfTheirOwn) {
       {"\xEB\xB0\x94\xEB\x8B\xA4 2.pcx", "2~1.PCX"},                       // 바다 2
       {"\xEC\x82\xAC\xEC\xA7\x84.\xED\x94\xBD", "195B~1"},               // no ASCII extension
       {"   .pcx", "_~1.PCX"},                                                 // ASCII blanks, as ever
+      {" .\xED\x94\xBD", "_~1"},                                            // so with a Korean extension
   };
   for (const char* folder : {"ONE", "TWO"}) {
     std::vector<std::string> want = {".", ".."};
@@ -294,6 +295,19 @@ TEST_F(PathsTest, AliasesOfAChangedFolderLeadWhereAListingWould) {
   const std::vector<std::string> names = Names("*.pcx", 0);
   EXPECT_EQ(std::count(names.begin(), names.end(), "123456~3.PCX"), 1);
   EXPECT_EQ(std::count(names.begin(), names.end(), "123456~5.PCX"), 0);
+
+  // The same where the alias has more letters than the folder had aliases,
+  // for an open and for a search.
+  for (const char* folder : {"OPEN", "FIND"}) {
+    const std::string dos = std::string(folder) + "\\";
+    MakeFile(std::string(folder) + "/abcdefgh long.pcx", "long");
+    ASSERT_EQ(Names((dos + "*.pcx").c_str(), 0), std::vector<std::string>{"ABCDEF~1.PCX"});
+    MakeFile(std::string(folder) + "/abcdef~1.pcx", "plain");
+  }
+  EXPECT_EQ(ReadDos("OPEN\\ABCDEF~1.PCX"), "plain");
+  pc::ffblk block{};
+  ASSERT_EQ(pc::findfirst("FIND\\ABCDEF~1.PCX", &block, 0), 0);
+  EXPECT_STREQ(block.ff_longname, "abcdef~1.pcx");
 }
 
 TEST_F(PathsTest, WorkingDirectoryRoundTrip) {
