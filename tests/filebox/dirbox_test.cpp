@@ -141,6 +141,24 @@ class DirBoxTest : public ::testing::Test {
     return DirBox(file, kX, kY, mask);
   }
 
+  struct Rgb {
+    std::uint8_t r, g, b;
+  };
+
+  // The chooser on SUB, which holds X.PCX, shown over a DAC of `others` with
+  // entries 0, 8 and 9 set, until Esc.
+  void ShowOnDac(Rgb others, Rgb entry0, Rgb entry8, Rgb entry9) {
+    Restart();
+    for (int i = 0; i < 256; ++i) SetDac(static_cast<std::uint8_t>(i), others.r, others.g, others.b);
+    SetDac(0, entry0.r, entry0.g, entry0.b);
+    SetDac(8, entry8.r, entry8.g, entry8.b);
+    SetDac(9, entry9.r, entry9.g, entry9.b);
+    Layout("SUB", {"SUB/X.PCX"});
+    Tap(1000, kEsc);
+    char file[13] = "";
+    ASSERT_EQ(Run(file), -1);
+  }
+
   // Records the position at time `at`.
   void RecordAt(std::uint64_t at) {
     pc::testing::ScheduleAction(at, [this] { positions_.push_back({startNum, crntNum}); });
@@ -502,9 +520,6 @@ TEST_F(DirBoxTest, NamesTakeTheNearestColoursOnAnyPalette) {
 // not be for a target one step off in any component: entry 8 lies beyond
 // the target, or entry 9 lies 99 away, the farthest a colour may be found.
 TEST_F(DirBoxTest, EachColourIsTheEntryNearestItsTarget) {
-  struct Rgb {
-    std::uint8_t r, g, b;
-  };
   struct Case {
     const char* what;
     Rgb entry0, others, entry8, entry9;
@@ -525,15 +540,7 @@ TEST_F(DirBoxTest, EachColourIsTheEntryNearestItsTarget) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Restart();
-    for (int i = 0; i < 256; ++i) SetDac(static_cast<std::uint8_t>(i), c.others.r, c.others.g, c.others.b);
-    SetDac(0, c.entry0.r, c.entry0.g, c.entry0.b);
-    SetDac(8, c.entry8.r, c.entry8.g, c.entry8.b);
-    SetDac(9, c.entry9.r, c.entry9.g, c.entry9.b);
-    Layout("SUB", {"SUB/X.PCX"});
-    Tap(1000, kEsc);
-    char file[13] = "";
-    ASSERT_EQ(Run(file), -1);
+    ShowOnDac(c.others, c.entry0, c.entry8, c.entry9);
     EXPECT_TRUE(c.shows9());
   }
 }
@@ -542,9 +549,6 @@ TEST_F(DirBoxTest, EachColourIsTheEntryNearestItsTarget) {
 // by the entry farthest from the panel's. Found as the panel's nearest
 // entry, or not found at all (entry 0) where the panel is entry 0 too.
 TEST_F(DirBoxTest, TheNamesColourNeverFallsOnThePanel) {
-  struct Rgb {
-    std::uint8_t r, g, b;
-  };
   struct Case {
     const char* what;
     Rgb others, entry0, entry9;
@@ -559,14 +563,7 @@ TEST_F(DirBoxTest, TheNamesColourNeverFallsOnThePanel) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Restart();
-    for (int i = 0; i < 256; ++i) SetDac(static_cast<std::uint8_t>(i), c.others.r, c.others.g, c.others.b);
-    SetDac(0, c.entry0.r, c.entry0.g, c.entry0.b);
-    SetDac(9, c.entry9.r, c.entry9.g, c.entry9.b);
-    Layout("SUB", {"SUB/X.PCX"});
-    Tap(1000, kEsc);
-    char file[13] = "";
-    ASSERT_EQ(Run(file), -1);
+    ShowOnDac(c.others, c.entry0, c.others, c.entry9);
     EXPECT_TRUE(RowShows(1, "X.PCX", c.names, c.panel));
     EXPECT_TRUE(RowShows(0, "<..>", c.lit, 0));
   }

@@ -368,7 +368,8 @@ void QuitWhileExiting() {
 
 // A quit that comes while the exit sequence already runs ends the process
 // there, with the quit's status, once the machine has shut down (the tone
-// ends, the log is written): no second exit sequence, nothing after it.
+// ends, the log is written, buffered output is written out): no second exit
+// sequence, nothing after it.
 TEST(ProgramEnd, AQuitDuringTheExitSequenceStopsItThere) {
   // The test runs again in a process of its own, which has nothing
   // registered for its exit sequence yet; the tone log stays the first's.
@@ -381,6 +382,8 @@ TEST(ProgramEnd, AQuitDuringTheExitSequenceStopsItThere) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
+        static char buffered[256];  // so that only a flush writes "quit asked" out
+        std::setvbuf(stderr, buffered, _IOFBF, sizeof buffered);
         pc::testing::Reset();
         std::atexit(SayTheExitSequenceWentOn);  // runs last
         std::atexit(QuitWhileExiting);
