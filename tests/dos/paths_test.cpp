@@ -217,34 +217,32 @@ TEST_F(PathsTest, LookupsSeeEveryChangeOfTheFolder) {
   }
 }
 
-// A folder whose stamp is not yet behind the clock (here it lies ahead, as
-// on a file server whose clock runs fast) may change again within the same
-// stamp: its listing is not trusted, and a change that left the stamp as it
-// was is seen.
-TEST_F(PathsTest, ChangesWithinOneStampOfAFreshFolderAreSeen) {
-  MakeFile("a long name.pcx", "1");
-  const auto ahead = fs::file_time_type::clock::now() + std::chrono::minutes(1);
-  fs::last_write_time(root_, ahead);
-  ASSERT_EQ(ReadDos("ALONGN~1.PCX"), "1");
-  fs::rename(root_ / "a long name.pcx", root_ / "Another Long Name.pcx");
-  fs::last_write_time(root_, ahead);
-  EXPECT_EQ(ReadDos("ALONGN~1.PCX"), "<fail>");
-  EXPECT_EQ(ReadDos("ANOTHE~1.PCX"), "1");
-  EXPECT_EQ(Names("*.PCX", 0), std::vector<std::string>{"ANOTHE~1.PCX"});
-}
-
-// Where stamps carry whole seconds only, a listing read within two seconds
-// of the folder's stamp may miss a change that keeps the stamp: it is not
-// trusted.
-TEST_F(PathsTest, ChangesWithinAWholeSecondStampAreSeen) {
-  MakeFile("a long name.pcx", "1");
-  const auto second = std::chrono::floor<std::chrono::seconds>(fs::file_time_type::clock::now());
-  fs::last_write_time(root_, second);
-  ASSERT_EQ(ReadDos("ALONGN~1.PCX"), "1");
-  fs::rename(root_ / "a long name.pcx", root_ / "Another Long Name.pcx");
-  fs::last_write_time(root_, second);
-  EXPECT_EQ(ReadDos("ALONGN~1.PCX"), "<fail>");
-  EXPECT_EQ(ReadDos("ANOTHE~1.PCX"), "1");
+// A listing read while the folder may still change within the same stamp is
+// not trusted, so a change that left the stamp as it was is seen: a folder
+// whose stamp is not yet behind the clock (here it lies ahead, as on a file
+// server whose clock runs fast), and, where stamps carry whole seconds only,
+// one whose stamp is within two seconds of the listing.
+TEST_F(PathsTest, ChangesWithinOneStampAreSeen) {
+  const auto now = fs::file_time_type::clock::now();
+  const struct {
+    const char* what;
+    fs::file_time_type stamp;
+  } cases[] = {
+      {"a stamp ahead of the clock", now + std::chrono::minutes(1)},
+      {"a whole-second stamp", std::chrono::floor<std::chrono::seconds>(now)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeFile("a long name.pcx", "1");
+    fs::last_write_time(root_, c.stamp);
+    ASSERT_EQ(ReadDos("ALONGN~1.PCX"), "1");
+    fs::rename(root_ / "a long name.pcx", root_ / "Another Long Name.pcx");
+    fs::last_write_time(root_, c.stamp);
+    EXPECT_EQ(ReadDos("ALONGN~1.PCX"), "<fail>");
+    EXPECT_EQ(ReadDos("ANOTHE~1.PCX"), "1");
+    EXPECT_EQ(Names("*.PCX", 0), std::vector<std::string>{"ANOTHE~1.PCX"});
+    fs::remove(root_ / "Another Long Name.pcx");
+  }
 }
 
 // A folder whose stamp moved by less than a second has changed: its kept
