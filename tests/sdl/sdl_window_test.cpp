@@ -463,6 +463,12 @@ TEST_F(SdlWindow, IsShownWithItsFirstPicture) {
   backend_->Present(TestScreen().Render());
   EXPECT_NE(SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN, 0u);
   EXPECT_EQ(SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN, 0u);
+  // Only the first is drawn as it is presented; later ones wait for a tick.
+  auto* sdl = static_cast<pc::detail::SdlBackend*>(backend_.get());
+  EXPECT_EQ(sdl->frames_drawn(), 1);
+  for (int i = 0; i < 5; ++i) backend_->Present(TestScreen().Render());
+  EXPECT_EQ(sdl->frames_drawn(), 1);
+  EXPECT_TRUE(RunUntil([&] { return sdl->frames_drawn() == 2; }));
 }
 
 TEST_F(SdlWindow, DroppedFilesReachTheMachineInOrder) {
