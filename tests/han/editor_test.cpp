@@ -126,6 +126,7 @@ TEST_F(EditorTest, EditsFromTheProposedText) {
       {"a typed character replaces the proposal", "NAME.PCX", 12, {kZ}, "Z", 1},
       {"Left, then a character is inserted", "NAME.PCX", 12, {kLeft, kZ}, "NAME.PCZX", 8},
       {"Home and Delete", "NAME.PCX", 12, {kHome, kDelete}, "AME.PCX", 0},
+      {"Delete shortens the text: End stops after its last", "NAME.PCX", 12, {kHome, kDelete, kEnd}, "AME.PCX", 7},
       {"Backspace at the start is ignored", "NAME.PCX", 12, {kHome, kDelete, kBackspace}, "AME.PCX", 0},
       {"Backspace twice, then a character", "NAME.PCX", 12, {kBackspace, kBackspace, kX}, "NAME.PX", 7},
       {"Backspace at position 1 removes the first", "NAME.PCX", 12, {kHome, kRight, kBackspace}, "AME.PCX", 0},
