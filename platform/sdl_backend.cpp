@@ -99,6 +99,15 @@ std::int64_t FollowAudioClock(std::int64_t cursor_ns, std::int64_t host_ns) {
   return cursor_ns + gap_ns / kAudioFollowDivisor;
 }
 
+std::int64_t AudioCursorAfter(std::int64_t cursor_ns, int count, int rate) {
+  return cursor_ns + std::int64_t{count} * 1'000'000'000 / rate;
+}
+
+std::int64_t MachineNsSounding(std::int64_t host_ns, std::int64_t host_base_ns,
+                               std::int64_t latency_ns) {
+  return host_ns - host_base_ns - latency_ns;
+}
+
 SdlBackend::~SdlBackend() { Shutdown(); }
 
 bool SdlBackend::Open() {
@@ -400,9 +409,13 @@ void SdlBackend::ShowPointer() {
   SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
 }
 
+Uint32 FullScreenAfterF11(Uint32 window_flags) {
+  const bool full = (window_flags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  return full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
 void SdlBackend::ToggleFullScreen() {
-  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_SetWindowFullscreen(window_, FullScreenAfterF11(SDL_GetWindowFlags(window_)));
 }
 
 // ---- Display ---------------------------------------------------------------
@@ -418,17 +431,20 @@ bool SdlBackend::CreateTextures() {
   return true;
 }
 
-void SdlBackend::Upload() {
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(frame_, nullptr, &pixels, &pitch) != 0) return;
-  const std::uint8_t* rgb = shown_.data();
+void PackArgbRows(const std::uint8_t* rgb, void* pixels, int pitch) {
   for (int y = 0; y < kScreenHeight; ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
     for (int x = 0; x < kScreenWidth; ++x, rgb += 3) {
       row[x] = 0xFF000000u | std::uint32_t{rgb[0]} << 16 | std::uint32_t{rgb[1]} << 8 | rgb[2];
     }
   }
+}
+
+void SdlBackend::Upload() {
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(frame_, nullptr, &pixels, &pitch) != 0) return;
+  PackArgbRows(shown_.data(), pixels, pitch);
   SDL_UnlockTexture(frame_);
 }
 
@@ -501,8 +517,8 @@ void SdlBackend::AudioCallback(void* self, Uint8* stream, int bytes) {
 
 void SdlBackend::RenderAudio(float* out, int count) {
   audio_cursor_ns_ = FollowAudioClock(audio_cursor_ns_, HostNs());
-  speaker_->Render(out, count, audio_cursor_ns_ - host_base_ns_ - audio_latency_ns_);
-  audio_cursor_ns_ += std::int64_t{count} * 1'000'000'000 / sample_rate_;
+  speaker_->Render(out, count, MachineNsSounding(audio_cursor_ns_, host_base_ns_, audio_latency_ns_));
+  audio_cursor_ns_ = AudioCursorAfter(audio_cursor_ns_, count, sample_rate_);
 }
 
 std::unique_ptr<Backend> MakeSdlBackend(std::string* why) {

@@ -47,6 +47,21 @@ std::int64_t AudioLatencyNs(int samples, int rate);
 // The host time of the next sample to render, from the one the last samples
 // led to (0 before the first) and the host time of the device's call.
 std::int64_t FollowAudioClock(std::int64_t cursor_ns, std::int64_t host_ns);
+// The host time the sample after `count` samples at `rate` a second from
+// host time cursor_ns starts at.
+std::int64_t AudioCursorAfter(std::int64_t cursor_ns, int count, int rate);
+// The machine time whose speaker the device plays at host time host_ns, on a
+// machine whose time 0 was host time host_base_ns: latency_ns later than the
+// machine played it.
+std::int64_t MachineNsSounding(std::int64_t host_ns, std::int64_t host_base_ns,
+                               std::int64_t latency_ns);
+
+// What F11 asks SDL_SetWindowFullscreen for, from the window's flags: full
+// screen at the desktop's size, and back.
+Uint32 FullScreenAfterF11(Uint32 window_flags);
+// A picture's pixels (three bytes each, red first) as the rows of an
+// ARGB8888 texture, pitch bytes apart.
+void PackArgbRows(const std::uint8_t* rgb, void* pixels, int pitch);
 
 class SdlBackend final : public Backend {
  public:

@@ -292,12 +292,14 @@ TEST_F(PictureReaderTest, FilesThatAreNoPicturesAreRefusedWithTheirReason) {
   fs::resize_file(root_ / "huge.bmp", (std::uintmax_t{1} << 30) + 1);  // sparse: takes no room
   fs::create_directory(root_ / "folder.bmp");
   ASSERT_EQ(::mkfifo((root_ / "pipe.bmp").c_str(), 0644), 0);
+  fs::create_symlink("gone.bmp", root_ / "dangling.bmp");
   const struct {
     const char* name;
     std::string reason;  // or its start
   } cases[] = {
       {"MISSING.BMP", "No such file or directory"},
       {"NODIR\\A.BMP", "No such file or directory"},
+      {"DANGLING.BMP", "No such file or directory"},
       {"EMPTY.BMP", "an empty file"},
       {"NOTES.TXT", "not a picture in a format gawi reads"},
       {"CUT.BMP", "damaged picture ("},

@@ -490,6 +490,33 @@ TEST(SdlLayout, WindowsOpenCentredWithTheirFrame) {
   }
 }
 
+// F11 goes to full screen at the desktop's size, and back to the window
+// from there or from a full screen the window manager chose.
+TEST(SdlLayout, F11SwitchesBetweenTheWindowAndTheWholeDesktop) {
+  EXPECT_EQ(FullScreenAfterF11(SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE),
+            Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP});
+  EXPECT_EQ(FullScreenAfterF11(SDL_WINDOW_SHOWN | SDL_WINDOW_FULLSCREEN_DESKTOP), 0u);
+  EXPECT_EQ(FullScreenAfterF11(SDL_WINDOW_SHOWN | SDL_WINDOW_FULLSCREEN), 0u);
+}
+
+// The picture reaches the texture opaque, red in bits 16 to 23, each row at
+// its pitch; the padding after a row is the texture's own.
+TEST(SdlLayout, PicturesFillTheTextureRowsAtTheirPitch) {
+  constexpr int kPitch = kScreenWidth * 4 + 12;
+  std::vector<std::uint8_t> rgb(kScreenWidth * kScreenHeight * 3);
+  for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint8_t>(i * 7 + i / 768);
+  std::vector<std::uint32_t> texture(kPitch / 4 * kScreenHeight, 0x12345678u);
+  PackArgbRows(rgb.data(), texture.data(), kPitch);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const std::uint8_t* c = &rgb[(y * kScreenWidth + x) * 3];
+      const std::uint32_t want = 0xFF000000u + c[0] * 0x10000u + c[1] * 0x100u + c[2];
+      ASSERT_EQ(texture[y * kPitch / 4 + x], want) << x << "," << y;
+    }
+    for (int x = kScreenWidth; x < kPitch / 4; ++x) ASSERT_EQ(texture[y * kPitch / 4 + x], 0x12345678u);
+  }
+}
+
 // ---- Clock -----------------------------------------------------------------
 
 TEST(SdlClock, NeverRunsAheadAndForgetsALargeLag) {
@@ -558,6 +585,21 @@ TEST(SdlClock, TheSoundClockFollowsTheDeviceSlowly) {
   // Tones sound 32 ms (the machine's largest trail) and two buffers late.
   EXPECT_EQ(AudioLatencyNs(1024, 48000), 32'000'000 + 42'666'666);
   EXPECT_EQ(AudioLatencyNs(512, 44100), 32'000'000 + 23'219'954);
+}
+
+// Each device call moves the sound clock on by the samples it rendered, and
+// a sample plays the machine time that lies the latency before it.
+TEST(SdlClock, SamplesPlayTheMachineTimeTheLatencyBefore) {
+  constexpr std::int64_t kBase = 7'000'000'000;
+  EXPECT_EQ(AudioCursorAfter(kBase, 1024, 48000), kBase + 21'333'333);
+  EXPECT_EQ(AudioCursorAfter(kBase, 441, 44100), kBase + 10'000'000);
+  EXPECT_EQ(AudioCursorAfter(kBase, 0, 48000), kBase);
+  // Host time 7.5 s on a machine started at 7 s: what it played at 500 ms,
+  // heard 74 ms later.
+  EXPECT_EQ(MachineNsSounding(kBase + 500'000'000, kBase, 74'000'000), 426'000'000);
+  EXPECT_EQ(MachineNsSounding(kBase, kBase, 0), 0);
+  // Early on the device plays what comes before machine time 0: silence.
+  EXPECT_EQ(MachineNsSounding(kBase + 10'000'000, kBase, 74'000'000), -64'000'000);
 }
 
 // ---- Speaker ---------------------------------------------------------------

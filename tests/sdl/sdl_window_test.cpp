@@ -12,9 +12,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -463,6 +465,12 @@ TEST_F(SdlWindow, IsShownWithItsFirstPicture) {
   backend_->Present(TestScreen().Render());
   EXPECT_NE(SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN, 0u);
   EXPECT_EQ(SDL_GetWindowFlags(window_) & SDL_WINDOW_HIDDEN, 0u);
+  // Only the first is drawn as it is presented; later ones wait for a tick.
+  auto* sdl = static_cast<pc::detail::SdlBackend*>(backend_.get());
+  EXPECT_EQ(sdl->frames_drawn(), 1);
+  for (int i = 0; i < 5; ++i) backend_->Present(TestScreen().Render());
+  EXPECT_EQ(sdl->frames_drawn(), 1);
+  EXPECT_TRUE(RunUntil([&] { return sdl->frames_drawn() == 2; }));
 }
 
 TEST_F(SdlWindow, DroppedFilesReachTheMachineInOrder) {
@@ -481,13 +489,26 @@ TEST_F(SdlWindow, DroppedFilesReachTheMachineInOrder) {
   EXPECT_TRUE(Fake().keys.empty());
 }
 
+// The tone reaches the sound device at the speaker's loudness (SDL's disk
+// driver keeps what the device is given in a file).
 TEST_F(SdlWindow, SpeakerPlaysOnAnAudioDevice) {
+  const std::filesystem::path played =
+      std::filesystem::temp_directory_path() / ("gawi-speaker-" + std::to_string(::getpid()) + ".raw");
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", played.c_str(), 1);
   ASSERT_NO_FATAL_FAILURE(Open());
   ASSERT_TRUE(sdl_->has_audio());
   backend_->Speaker(3000, now_ns_);
-  Run(10);
+  Run(400);
   backend_->Speaker(0, now_ns_);
-  Run(100);
+  Run(200);
+  backend_.reset();
+  std::ifstream in(played, std::ios::binary);
+  float sample = 0.0f;
+  float loudest = 0.0f;
+  while (in.read(reinterpret_cast<char*>(&sample), sizeof sample)) loudest = std::max(loudest, std::fabs(sample));
+  std::filesystem::remove(played);
+  EXPECT_NEAR(loudest, pc::detail::SpeakerSynth::kVolume, 0.01f);
 }
 
 TEST_F(SdlWindow, WithoutASoundDeviceTheSpeakerIsSilentAndSaysSoOnce) {
@@ -532,6 +553,8 @@ TEST_F(SdlManagedWindow, OneWindowMappedOnceAtItsSizeWithinTheScreenAndNoSmaller
   Run(200);
   const XServer::TopLevel seen = x_.TopLevelSince();
   EXPECT_EQ(seen.maps, 1) << "one window (in its frame) is shown";
+  // Its frame was asked for before it was shown, to place it.
+  EXPECT_EQ(seen.frame_requests, std::vector<unsigned long>{x_.XWindowOf(window_)});
   int width = 0;
   int height = 0;
   SDL_GetWindowSize(window_, &width, &height);

@@ -144,9 +144,15 @@ XServer::TopLevel XServer::TopLevelSince() {
     // A window manager's own frames are made and mapped as it pleases;
     // SDL's windows are the ones it reparents.
     if (event.type == MapNotify && event.xmap.event == DefaultRootWindow(display)) ++seen.maps;
+    if (event.type == ClientMessage && event.xclient.format == 32 &&
+        event.xclient.message_type == XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False)) {
+      seen.frame_requests.push_back(event.xclient.window);
+    }
   }
   return seen;
 }
+
+unsigned long XServer::XWindowOf(SDL_Window* window) { return WindowInfo(window).info.x11.window; }
 
 std::pair<int, int> XServer::MinimumSize(SDL_Window* window) {
   XSizeHints hints{};

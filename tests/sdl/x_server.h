@@ -52,12 +52,16 @@ class XServer {
   // Another client destroys the window (as xdotool's windowclose does).
   void Destroy(SDL_Window* window);
 
-  // From now on, counts the top-level windows that are mapped.
+  // From now on, counts the top-level windows that are mapped, and notes the
+  // windows whose frame is asked of the window manager.
   void WatchTopLevel();
   struct TopLevel {
     int maps = 0;
+    std::vector<unsigned long> frame_requests;  // X windows
   };
   TopLevel TopLevelSince();
+  // The window's own X window.
+  unsigned long XWindowOf(SDL_Window* window);
   // The minimum size in the window's WM_NORMAL_HINTS; 0 x 0 without one.
   std::pair<int, int> MinimumSize(SDL_Window* window);
   // A UTF-8 text property (_NET_WM_NAME) and whether a property is set at all.
