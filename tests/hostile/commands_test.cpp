@@ -43,6 +43,12 @@ class Expected {
     Fill(left, top, left, bottom, colour);
     Fill(right, top, right, bottom, colour);
   }
+  // The save dialog's panel: its shadow, the panel and its frame.
+  void Panel(int frame) {
+    Fill(32, 82, 292, 112, app::bar2);
+    Fill(30, 80, 290, 110, app::bar1);
+    Outline(30, 80, 290, 110, frame);
+  }
   // Text as the kit's text output draws it.
   void Text(const char* text, int x, int y, int colour) {
     unsigned char* const screen = hangulScr;
@@ -84,9 +90,7 @@ TEST_F(Commands, SaveDialogShowsPanelPromptAndLabel) {
   ASSERT_EQ(app::bar1, 40);
   std::strcpy(app::infile, "sub\\ab.pcx");
   Expected dialog(background);
-  dialog.Fill(32, 82, 292, 112, app::bar2);
-  dialog.Fill(30, 80, 290, 110, app::bar1);
-  dialog.Outline(30, 80, 290, 110, 250);
+  dialog.Panel(250);
   dialog.Text(u8"저장할 화일이름을 입력하세요.. "_johab.c_str(), 35, 82, app::c2);
   dialog.Text("File name : ", 36, 99, app::c1);
   // The line editor's field, over the label's closing space.
@@ -166,9 +170,7 @@ TEST_F(Commands, FailedSaveMessageReplacesTheDialogsText) {
   fs::create_directory(dir / "X.PCX");
   WorkingDir in(dir.path());
   Expected report(background);
-  report.Fill(32, 82, 292, 112, app::bar2);
-  report.Fill(30, 80, 290, 110, app::bar1);
-  report.Outline(30, 80, 290, 110, 250);
+  report.Panel(250);
   report.Text(u8"저장하지 못했습니다."_johab.c_str(), 35, 82, app::c2);
   report.Text("Save failed: press a key", 36, 99, app::c1);
   bool checked = false;

@@ -25,6 +25,9 @@ constexpr pc::PcKey kLeft = pc::KeyNamed("LEFT");
 constexpr pc::PcKey kRight = pc::KeyNamed("RIGHT");
 constexpr pc::PcKey kUp = pc::KeyNamed("UP");
 constexpr pc::PcKey kDown = pc::KeyNamed("DOWN");
+constexpr pc::PcKey kF1 = pc::KeyNamed("F1");
+constexpr pc::PcKey kF2 = pc::KeyNamed("F2");
+constexpr pc::PcKey kF3 = pc::KeyNamed("F3");
 
 class FarBox : public ::testing::Test {
  protected:
@@ -151,7 +154,6 @@ TEST_F(FarBox, EachPassMovesSizesAndEndsAsItsKeysSay) {
   constexpr pc::PcKey kLAlt = pc::KeyNamed("LALT");
   constexpr pc::PcKey kRAlt = pc::KeyNamed("RALT");
   constexpr pc::PcKey kX = pc::KeyNamed("X");
-  constexpr pc::PcKey kF2 = pc::KeyNamed("F2");
   constexpr pc::PcKey kTab = pc::KeyNamed("TAB");
   const auto tap = [](std::uint64_t at, pc::PcKey key) {
     return std::vector<KeyEvent>{{at, key, true}, {at + 100, key, false}};
@@ -282,9 +284,6 @@ TEST_F(FarBox, APressAgainWithinAPassStartsTheBoxAgain) {
 // Each command, ended either way, leaves the screen as the loop promises:
 // the background, a fresh read-out and the box.
 TEST_F(FarBox, EveryCommandLeavesTheScreenAsPromised) {
-  constexpr pc::PcKey kF1 = pc::KeyNamed("F1");
-  constexpr pc::PcKey kF2 = pc::KeyNamed("F2");
-  constexpr pc::PcKey kF3 = pc::KeyNamed("F3");
   constexpr pc::PcKey kA = pc::KeyNamed("A");
   constexpr pc::PcKey kEnter = pc::KeyNamed("ENTER");
   constexpr pc::PcKey kSpace = pc::KeyNamed("SPACE");
@@ -319,9 +318,6 @@ TEST_F(FarBox, EveryCommandLeavesTheScreenAsPromised) {
 // (the same beep, the picture still there) or the help screen (its own beep,
 // and black where no help picture could be read).
 TEST_F(FarBox, CommandKeysHeldTogetherStartOneInTheOrderF2F3F1) {
-  constexpr pc::PcKey kF1 = pc::KeyNamed("F1");
-  constexpr pc::PcKey kF2 = pc::KeyNamed("F2");
-  constexpr pc::PcKey kF3 = pc::KeyNamed("F3");
   enum Shown { kDialog, kChooser, kHelp };
   const struct {
     const char* what;
